@@ -1,0 +1,36 @@
+#pragma once
+// The door's view of time: the local time of day and date, a steady count for
+// measuring spans (it never jumps at midnight or when the wall clock is set),
+// and the one place where the door blocks: waiting for input on a set of
+// descriptors until a deadline. A test clock advances instantly instead of
+// blocking, so no test ever sleeps.
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdint>
+#include <span>
+
+namespace telvo {
+
+struct LocalTime {
+  int year = 1980, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+};
+
+class Clock {
+ public:
+  using Millis = std::chrono::milliseconds;
+
+  virtual ~Clock() = default;
+
+  virtual LocalTime Now() = 0;
+  // Milliseconds on a steady count that only ever moves forward.
+  virtual std::int64_t SteadyMillis() = 0;
+  // Blocks until one of the descriptors is ready or the timeout passes, like
+  // poll(2); a negative timeout waits without limit. Returns the number of ready
+  // descriptors (0 on time-out); revents are filled in as poll does.
+  virtual int Wait(std::span<pollfd> fds, Millis timeout) = 0;
+};
+
+}  // namespace telvo

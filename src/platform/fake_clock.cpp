@@ -1,0 +1,84 @@
+#include "platform/fake_clock.h"
+
+#include <ctime>
+
+namespace telvo {
+namespace {
+
+std::int64_t ToSeconds(const LocalTime& t) {
+  std::tm parts{};
+  parts.tm_year = t.year - 1900;
+  parts.tm_mon = t.month - 1;
+  parts.tm_mday = t.day;
+  parts.tm_hour = t.hour;
+  parts.tm_min = t.minute;
+  parts.tm_sec = t.second;
+  return static_cast<std::int64_t>(timegm(&parts));
+}
+
+}  // namespace
+
+FakeClock::FakeClock(LocalTime start) : start_seconds_(ToSeconds(start)) {}
+
+LocalTime FakeClock::Now() {
+  std::time_t now = static_cast<std::time_t>(start_seconds_ + steady_ms_ / 1000);
+  std::tm parts{};
+  gmtime_r(&now, &parts);
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+void FakeClock::Set(LocalTime time) {
+  start_seconds_ = ToSeconds(time) - steady_ms_ / 1000;
+}
+
+void FakeClock::At(Millis after, std::function<void()> action) {
+  events_.emplace(steady_ms_ + after.count(), std::move(action));
+}
+
+void FakeClock::RunDueEvents() {
+  while (!events_.empty() && events_.begin()->first <= steady_ms_) {
+    auto action = std::move(events_.begin()->second);
+    events_.erase(events_.begin());
+    action();
+  }
+}
+
+void FakeClock::Advance(Millis span) {
+  const std::int64_t target = steady_ms_ + span.count();
+  while (!events_.empty() && events_.begin()->first <= target) {
+    steady_ms_ = std::max(steady_ms_, events_.begin()->first);
+    RunDueEvents();
+  }
+  steady_ms_ = target;
+}
+
+int FakeClock::Wait(std::span<pollfd> fds, Millis timeout) {
+  for (;;) {
+    int ready = fds.empty() ? 0 : poll(fds.data(), fds.size(), 0);
+    if (ready > 0) return ready;
+    if (timeout.count() == 0) return 0;
+    // Nothing ready: jump to the deadline or the next event, whichever is first.
+    std::int64_t deadline =
+        timeout.count() < 0 ? INT64_MAX : steady_ms_ + timeout.count();
+    std::int64_t next = events_.empty() ? INT64_MAX : events_.begin()->first;
+    if (next < deadline) {
+      Millis step{std::max<std::int64_t>(0, next - steady_ms_)};
+      waited_ += step;
+      timeout = timeout.count() < 0 ? timeout : timeout - step;
+      Advance(step);
+      continue;
+    }
+    if (deadline == INT64_MAX) {
+      // A wait without limit and nothing scheduled would never end in a test.
+      ++idle_waits_;
+      return 0;
+    }
+    waited_ += Millis{deadline - steady_ms_};
+    Advance(Millis{deadline - steady_ms_});
+    ++idle_waits_;
+    return 0;
+  }
+}
+
+}  // namespace telvo

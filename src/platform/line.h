@@ -1,0 +1,63 @@
+#pragma once
+// The caller's line: the operations the door performs on its serial port,
+// whatever the line really is (a serial device, stdio, an inherited socket).
+//
+// Carrier loss is noticed both when polled (NoCarrier) and inside any receive or
+// send; in the latter case the line calls the carrier watch once, if one is
+// armed. The watch is expected not to return (the door ends the call), but a
+// line stays safe if it does: it then behaves as a line without carrier.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace telvo {
+
+class Line {
+ public:
+  using CarrierWatch = std::function<void()>;
+
+  virtual ~Line() = default;
+
+  // Takes the line over: raw mode on a terminal, DTR and RTS up. Speed and
+  // character format stay as the board left them.
+  virtual void Open() = 0;
+  // Gives the line back as it was found; never hangs up.
+  virtual void Close() = 0;
+  // Discards every received byte that is waiting.
+  virtual void Flush() = 0;
+  // True when a received byte is waiting.
+  virtual bool DataReady() = 0;
+  // The oldest waiting byte, or 0 when none is waiting.
+  virtual std::uint8_t GetByte() = 0;
+  // Sends the bytes; on carrier loss the rest is dropped.
+  virtual void Send(std::string_view bytes) = 0;
+  // True when the carrier is gone; false while the line is closed.
+  virtual bool NoCarrier() = 0;
+  // false hangs up (DTR low, or the connection shut down); true raises DTR.
+  virtual void SetDtr(bool raised) = 0;
+
+  // The descriptor to poll for incoming bytes, or -1 while closed.
+  virtual int InputFd() const = 0;
+  // The descriptors a child program gets as its standard input and output.
+  virtual int ChildInputFd() const = 0;
+  virtual int ChildOutputFd() const = 0;
+
+  void ArmCarrierWatch(CarrierWatch watch) { watch_ = std::move(watch); }
+  void DisarmCarrierWatch() { watch_ = nullptr; }
+  bool CarrierWatchArmed() const { return static_cast<bool>(watch_); }
+
+ protected:
+  // Called by implementations when a receive or send finds the carrier gone.
+  void ReportCarrierLost() {
+    if (!watch_) return;
+    CarrierWatch watch = std::move(watch_);
+    watch_ = nullptr;
+    watch();
+  }
+
+ private:
+  CarrierWatch watch_;
+};
+
+}  // namespace telvo

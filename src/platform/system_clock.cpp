@@ -1,0 +1,40 @@
+#include "platform/system_clock.h"
+
+#include <cerrno>
+#include <ctime>
+
+namespace telvo {
+
+LocalTime SystemClock::Now() {
+  std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+std::int64_t SystemClock::SteadyMillis() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int SystemClock::Wait(std::span<pollfd> fds, Millis timeout) {
+  const std::int64_t limit = timeout.count();
+  const std::int64_t deadline = SteadyMillis() + limit;
+  for (;;) {
+    int wait_ms = -1;
+    if (limit >= 0) {
+      std::int64_t left = deadline - SteadyMillis();
+      wait_ms = left < 0 ? 0 : static_cast<int>(left);
+    }
+    int ready = poll(fds.data(), fds.size(), wait_ms);
+    if (ready >= 0) return ready;
+    // A signal (SIGHUP, SIGTERM, SIGCHLD) wakes the wait; the caller's next
+    // pass notices what the signal left behind, so just report "nothing ready".
+    if (errno == EINTR) return 0;
+    return 0;
+  }
+}
+
+}  // namespace telvo

@@ -1,0 +1,43 @@
+#pragma once
+// The output side of one call: where text goes (the caller's line and the local
+// console), the shared output cursor and the markup printer's switches. Every
+// screen procedure works on a Display; the framework's Door owns it.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dropfiles/caller_info.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/line.h"
+
+namespace telvo {
+
+inline constexpr std::string_view kCrLf = "\r\n";
+
+struct Display {
+  Display(CallerInfo& caller, Console& console, Clock& clock)
+      : caller(caller), console(console), clock(clock) {}
+
+  CallerInfo& caller;
+  Console& console;
+  Clock& clock;
+  // The caller's line once a remote call has opened it; null for a local call.
+  Line* line = nullptr;
+
+  std::int16_t CurRow = 1;  // 1..23
+  std::int16_t CurCol = 1;  // 1..80
+  std::int16_t RawText = 0;  // nonzero: the next PrintMarkup shows markup literally
+  // The last input; the line advance looks at it (a lone CR adds no extra line).
+  std::string InputText;
+
+  // Sends to the caller unless the call is local.
+  void SendToCaller(std::string_view bytes) {
+    if (caller.LocalMode == 0 && line != nullptr) line->Send(bytes);
+  }
+  // Shows on the local screen while the local display is on.
+  bool LocalDisplayOn() const { return caller.LocalDisplay == -1; }
+};
+
+}  // namespace telvo
