@@ -32,6 +32,14 @@ struct Display {
   // The last input; the line advance looks at it (a lone CR adds no extra line).
   std::string InputText;
 
+  // Minute of the day when the door started: the base of the time left.
+  std::int16_t DoorStartMinute = 0;
+  // The status rows' own state: whether the sysop's help bar covers them, and
+  // the minute figures of the last time computation.
+  std::int16_t HelpShown = 0;
+  std::int16_t NowMinute = 0;
+  std::int16_t MinutesInDoor = 0;
+
   // Sends to the caller unless the call is local.
   void SendToCaller(std::string_view bytes) {
     if (caller.LocalMode == 0 && line != nullptr) line->Send(bytes);

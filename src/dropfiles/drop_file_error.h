@@ -1,0 +1,17 @@
+#pragma once
+// A drop file too short to be one is not a run-time error: the framework shows
+// "Error reading " and the path on the local screen, sounds the speaker and
+// pauses (a local key cuts the pause short) before the call ends with status 0.
+// Readers only throw it. Like DoorEnd it is not a std::exception, so that no
+// handler for ordinary failures takes it for one.
+
+#include <string>
+
+namespace telvo {
+
+struct DropFileTooShort {
+  std::string path;   // as configured, for the message
+  int pause_seconds;  // how long the message stays before the call ends
+};
+
+}  // namespace telvo

@@ -1,0 +1,63 @@
+#pragma once
+// Text files as boards and the door exchange them. Lines may end in CR LF, LF
+// or a lone CR, since boards differ; the door always writes CR LF. Writes
+// replace the file atomically, so a failure (a full disk, say) leaves the old
+// file as it was rather than a truncated one the board would choke on.
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvo {
+
+// Longest line the door accepts; beyond it the file is not a text file it can
+// use, and reading stops with Out of String Space instead of eating memory.
+inline constexpr std::size_t kMaxTextLine = 64 * 1024;
+
+// Reads one text file line by line. Opening a missing or unreadable file
+// throws RunTimeError with the errno's error number.
+class TextReader {
+ public:
+  explicit TextReader(std::string path);
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The file's size in bytes when it was opened.
+  std::int64_t Size() const { return size_; }
+  // The next line without its line end; false at the end of the file. A last
+  // line without a line end still counts; a line end at the very end of the
+  // file does not start another line.
+  bool ReadLine(std::string& line);
+
+ private:
+  bool Fill();
+
+  std::string path_;
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+  char buffer_[8192];
+  std::size_t begin_ = 0, end_ = 0;
+  bool at_eof_ = false;
+  bool after_cr_ = false;  // a LF right after a CR belongs to that line end
+};
+
+// Up to max_lines lines of the file at path (all of them by default).
+std::vector<std::string> ReadTextLines(
+    const std::string& path,
+    std::size_t max_lines = std::numeric_limits<std::size_t>::max());
+
+// Replaces the file at path with the lines, each ended by CR LF. The new file
+// keeps the old one's permission bits; on failure the old file is untouched,
+// nothing is left behind and RunTimeError carries the errno's error number.
+void WriteTextFile(const std::string& path,
+                   const std::vector<std::string>& lines);
+
+// The text without leading and trailing blanks (space characters only).
+std::string Trim(std::string_view text);
+
+}  // namespace telvo
