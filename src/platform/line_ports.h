@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/line.h"
 
@@ -17,5 +18,17 @@ namespace telvo {
 // the accepted forms.
 std::unique_ptr<Line> MakeLine(
     int port, const std::function<std::string(const std::string&)>& getenv);
+
+}  // namespace telvo
+
+namespace telvo {
+
+// Descriptors that stand for every line TELVO_COM1 to TELVO_COM4 may name
+// (stdio, fd:N, and device paths opened with O_PATH, which touches no modem
+// line), so the sysop's console can be told apart from any of them before
+// the drop file says which port the call uses. The O_PATH descriptors stay
+// open for the life of the program.
+std::vector<int> PossibleLineDescriptors(
+    const std::function<std::string(const std::string&)>& getenv);
 
 }  // namespace telvo

@@ -1,0 +1,123 @@
+#include "framework/exit_door.h"
+
+#include <cmath>
+
+#include "dropfiles/door_sys.h"
+#include "dropfiles/drop_file_family.h"
+#include "dropfiles/numbers.h"
+#include "dropfiles/text_file.h"
+#include "lowlevel/delay.h"
+#include "lowlevel/door_end.h"
+#include "lowlevel/run_time_error.h"
+#include "screen/error_log.h"
+#include "screen/markup.h"
+
+namespace telvo {
+namespace {
+
+bool Is(std::string_view how, char letter) {
+  return how.size() == 1 && std::toupper(static_cast<unsigned char>(how[0])) == letter;
+}
+
+// The column that centres a text of this length on a non-ANSI screen: the
+// half is rounded to the even neighbour, as the door always did.
+std::string CentringBlanks(std::size_t length) {
+  if (length > 78) length = 78;
+  double column = std::nearbyint((80.0 - static_cast<double>(length)) / 2.0);
+  return std::string(static_cast<std::size_t>(column), ' ');
+}
+
+void SayGoodbye(Door& door) {
+  Display& display = door.display;
+  const std::string& door_name = door.caller.DoorName;
+  const bool ansi = door.caller.HasAnsi == -1;
+
+  NewLines(display, 1);
+  std::string thanks = "Thank you for using ^" + door_name + "^";
+  if (!ansi) thanks = CentringBlanks(("Thank YOU FOR USING " + door_name).size()) + thanks;
+  PrintMarkup(display, thanks, {.fg = 14, .newline = 1, .centre = ansi ? 1 : 0});
+
+  NewLines(display, 1);
+  const std::string bbs = Trim(door.BbsName);
+  std::string wait = "Please wait while |" + bbs + "| reloads.";
+  if (!ansi) wait = CentringBlanks(("PLEASE WAIT WHILE " + bbs + " RELOADS.").size()) + wait;
+  PrintMarkup(display, wait, {.fg = 11, .centre = ansi ? 1 : 0});
+  PrintMarkup(display, std::string_view(" "), {.fg = 15, .newline = 1});
+}
+
+void WriteDropFileBack(Door& door) {
+  CallerInfo& caller = door.caller;
+  UnderTrap(ErrorTrap::kReporter, [&] {
+    switch (caller.DropFileType) {
+      case kDoorSys:
+        PutDoorSys(caller);
+        return;
+      case kUserinfoDat: {
+        const std::string userinfo = caller.DropFilePath;
+        caller.DropFilePath = DoorSysBesideUserinfo(userinfo);
+        PutDoorSys(caller);
+        caller.DropFilePath = userinfo;
+        return;
+      }
+      case kChainTxt:
+      case kGtuserBbs:
+        return;  // read-only families: the board expects nothing back
+      default:
+        door.console().Bell();
+        door.console().Write("Error writing System File!!");
+        DelaySeconds(door.clock(), 4);
+        return;
+    }
+  });
+}
+
+// Tells the modem to hang up: DTR down for two seconds, then off hook.
+void HangUp(Door& door) {
+  Line& line = *door.line;
+  Clock& clock = door.clock();
+  line.DisarmCarrierWatch();
+  DelaySeconds(clock, 2);
+  line.SetDtr(false);
+  DelaySeconds(clock, 2);
+  line.SetDtr(true);
+  DelaySeconds(clock, 2);
+  line.Send(std::string("ATH1") + std::string(kCrLf));
+  DelaySeconds(clock, 2);
+}
+
+void SayLoggedOff(Door& door) {
+  Display& display = door.display;
+  NewLines(display, 1);
+  PrintMarkup(display, "Minutes Used:" + SignedNumberText(door.caller.TimeUsed),
+              MarkupOptions{.fg = 11, .newline = 1});
+  NewLines(display, 1);
+  PrintMarkup(display, "Thanks for calling, " + door.caller.FirstName + "!",
+              MarkupOptions{.fg = 10, .newline = 1});
+}
+
+}  // namespace
+
+void ExitDoor(Door& door, std::string_view how) {
+  UnderTrap(ErrorTrap::kFramework, [&] {
+    if (Is(how, 'Y')) SayGoodbye(door);
+    if (Is(how, 'G')) door.caller.LogOffRequested = 1;
+
+    WriteDropFileBack(door);
+
+    int status = 0;
+    if (door.caller.LogOffRequested == 1) {
+      status = kExitLoggedOff;
+      SayLoggedOff(door);
+      if (door.caller.LocalMode == 0 && door.line) HangUp(door);
+    }
+    if (door.PendingError != 0) {
+      AppendErrorLog(ErrorLogLine(ErrorLogForm::kPendingAtExit, door.PendingError,
+                                  door.PendingErrorLocation, door.clock().Now()));
+    }
+    door.ReleaseLine();
+    throw DoorEnd{status};
+  });
+  throw DoorEnd{0};  // not reached: the block above always ends the call
+}
+
+}  // namespace telvo

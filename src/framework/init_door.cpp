@@ -1,0 +1,168 @@
+#include "framework/init_door.h"
+
+#include "dropfiles/door_sys.h"
+#include "dropfiles/drop_file_family.h"
+#include "dropfiles/numbers.h"
+#include "framework/carrier_lost.h"
+#include "framework/clock_seconds.h"
+#include "framework/command_line.h"
+#include "framework/exit_door.h"
+#include "lowlevel/big_text.h"
+#include "lowlevel/colour_attribute.h"
+#include "lowlevel/delay.h"
+#include "lowlevel/door_end.h"
+#include "lowlevel/os_version.h"
+#include "lowlevel/run_time_error.h"
+#include "screen/clear_screen.h"
+#include "screen/time_figures.h"
+
+namespace telvo {
+namespace {
+
+// Messages before the caller's line is open go to the local screen only.
+void ClearLocalScreen(Console& console) {
+  console.SetAttribute(ColourAttribute(7, 0));
+  console.Write("\x1b[0m\x1b[2J\x1b[H");
+}
+
+void RequireSupportedSystem(Door& door) {
+  if (SystemVersion().major >= 3) return;
+  Console& console = door.console();
+  console.Bell();
+  ClearLocalScreen(console);
+  console.Write("\r\nThis program requires the use of DOS 3.x and above!!");
+  console.Bell();
+  PauseSeconds(door.clock(), console, 5);
+  ExitDoor(door, "N");
+}
+
+[[noreturn]] void NoConfigurationFile(Door& door) {
+  Console& console = door.console();
+  ClearLocalScreen(console);
+  console.Bell();
+  DrawBigText(console, "ERROR!", "", 8, 20, ColourAttribute(12, 0));
+  console.MoveCursor(20, 20);
+  console.SetAttribute(ColourAttribute(7, 0));
+  console.Write("No Configuration file has been specified!");
+  PauseSeconds(door.clock(), console, 5);
+  throw DoorEnd{0};
+}
+
+[[noreturn]] void UnknownDropFile(Door& door) {
+  Console& console = door.console();
+  console.Bell();
+  console.Write(
+      "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
+      "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
+      "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, or GTUSER.BBS\r\n");
+  DelaySeconds(door.clock(), 2);
+  throw DoorEnd{0};
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+void ReplaceFirst(std::string& text, std::string_view marker, const std::string& value) {
+  std::size_t at = text.find(marker);
+  if (at != std::string::npos) text.replace(at, marker.size(), value);
+}
+
+void ReadFrameworkLines(Door& door) {
+  ConfigurationFile& configuration = door.configuration;
+  std::string drop_file = Upper(configuration.ReadLine());
+  ReplaceFirst(drop_file, "%PCBDRIVE%", door.platform.getenv("PCBDRIVE"));
+  ReplaceFirst(drop_file, "%PCBDIR%", door.platform.getenv("PCBDIR"));
+  door.caller.DropFilePath = drop_file;
+  door.BbsName = configuration.ReadLine();
+  door.SysopFirstName = configuration.ReadLine();
+  door.SysopLastName = configuration.ReadLine();
+  door.SysopName = door.SysopFirstName + " " + door.SysopLastName;
+}
+
+// GTUSER.BBS carries neither port nor node: two more configuration lines do.
+void ReadGtuserLines(Door& door) {
+  CallerInfo& caller = door.caller;
+  if (!door.configuration.AtEnd()) {
+    caller.ComPortName = door.configuration.ReadLine();
+    caller.ComPort = ToInt16(caller.ComPortName);
+  }
+  if (!door.configuration.AtEnd()) {
+    caller.NodeNumber = ToInt16(door.configuration.ReadLine());
+  }
+  if (caller.ComPort <= 0) caller.ComPort = 1;
+  if (caller.NodeNumber <= 0) caller.NodeNumber = 1;
+}
+
+void ReadDropFile(Door& door) {
+  CallerInfo& caller = door.caller;
+  const DropFileType family = FamilyOfPath(caller.DropFilePath);
+  if (family == kGtuserBbs) ReadGtuserLines(door);
+  UnderTrap(ErrorTrap::kReporter, [&] {
+    switch (family) {
+      case kDoorSys:
+        GetDoorSys(caller);
+        return;
+      case kUserinfoDat: {
+        const std::string userinfo = caller.DropFilePath;
+        caller.DropFilePath = DoorSysBesideUserinfo(userinfo);
+        GetDoorSys(caller);
+        caller.DropFilePath = userinfo;
+        GetUserinfo(caller);
+        return;
+      }
+      case kNoDropFile:
+        UnknownDropFile(door);
+      default:
+        throw RunTimeError(kErrIllegalFunctionCall,
+                           "this door does not read " + caller.DropFilePath +
+                               " drop files yet; use DOOR.SYS");
+    }
+  });
+}
+
+void CompleteCallerRecord(CallerInfo& caller) {
+  if (caller.FirstName.empty()) {
+    std::size_t blank = caller.FullName.find(' ');
+    if (blank != std::string::npos) caller.FirstName = caller.FullName.substr(0, blank);
+  }
+  caller.LocalMode = caller.BaudRate == "LOCAL" ? 1 : 0;
+}
+
+}  // namespace
+
+void InitDoor(Door& door) {
+  UnderTrap(ErrorTrap::kFramework, [&] {
+    RequireSupportedSystem(door);
+
+    CallerInfo& caller = door.caller;
+    caller.TimeAdjust = 0;
+    LocalTime now = door.clock().Now();
+    door.display.DoorStartMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    door.LastKeyTime = ClockSeconds(door.clock());
+    door.ArrowKeyMode = 0;
+
+    InterruptLine(door.arguments, door.platform.getenv, caller.ComIrq);
+    const std::string configuration = ConfigurationPath(door.arguments);
+    if (configuration.empty()) NoConfigurationFile(door);
+
+    door.configuration.Load(configuration);
+    ReadFrameworkLines(door);
+    ReadDropFile(door);
+    CompleteCallerRecord(caller);
+
+    // The time left must be known before the first limit check, whether or
+    // not the status line is ever drawn.
+    ComputeTimeFigures(door.display);
+
+    if (caller.LocalMode == 0) {
+      door.OpenLine();
+      if (door.line) door.line->ArmCarrierWatch([&door] { CarrierLost(door); });
+    }
+    std::int16_t background = 0;
+    ClearScreen(door.display, background);
+  });
+}
+
+}  // namespace telvo
