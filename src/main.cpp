@@ -11,6 +11,7 @@
 #include "platform/console_ports.h"
 #include "platform/line_ports.h"
 #include "platform/process_programs.h"
+#include "platform/stop_signals.h"
 #include "platform/system_clock.h"
 #include "service/main_program.h"
 
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   // A write to a line that is gone must fail with EPIPE (a lost carrier),
   // not kill the door before it writes the drop file back.
   std::signal(SIGPIPE, SIG_IGN);
+  StopSignals::Install();
 
   SystemClock clock;
   ProcessPrograms programs;
@@ -41,5 +43,7 @@ int main(int argc, char** argv) {
       .getenv = GetEnvironment,
   });
   door.arguments = ArgumentText(argc, argv);
+  door.stop_requested = StopSignals::Requested;
+  door.stop_fd = StopSignals::WakeFd();
   return RunCall(door, [](Door& call) { RunTelvo(call); });
 }

@@ -1,0 +1,74 @@
+#pragma once
+// A whole call's surroundings for in-process tests: a fake clock, a headless
+// local console whose screen can be read back, a program runner that only
+// records, and lines that record what the caller was sent.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/door.h"
+#include "platform/fake_clock.h"
+#include "platform/local_console.h"
+#include "platform/recording_line.h"
+
+namespace telvo::testing {
+
+class RecordingPrograms final : public Programs {
+ public:
+  int Run(const std::vector<std::string>& argv, const ProgramIo&) override {
+    runs.push_back(argv);
+    return 0;
+  }
+  int RunShell(int terminal_fd) override {
+    shells.push_back(terminal_fd);
+    return 0;
+  }
+  std::vector<std::vector<std::string>> runs;
+  std::vector<int> shells;
+};
+
+struct TestDoor {
+  explicit TestDoor(LocalTime start = {2026, 12, 12, 10, 0, 0})
+      : clock(start),
+        console(-1, clock),
+        door(DoorPlatform{
+            .console = console,
+            .clock = clock,
+            .programs = programs,
+            .make_line =
+                [this](int port) -> std::unique_ptr<Line> {
+              opened_ports.push_back(port);
+              auto line = std::make_unique<RecordingLine>();
+              last_line = line.get();
+              return line;
+            },
+            .getenv = [this](const std::string& name) { return Env(name); },
+        }) {}
+
+  // Makes the call remote on a recording line, as start-up would.
+  RecordingLine& GoRemote() {
+    door.caller.LocalMode = 0;
+    door.OpenLine();
+    return *last_line;
+  }
+
+  std::string Env(const std::string& name) const {
+    for (const auto& [key, value] : environment) {
+      if (key == name) return value;
+    }
+    return "";
+  }
+
+  std::string Row(int row) const { return RowText(console, row); }
+
+  FakeClock clock;
+  LocalConsole console;
+  RecordingPrograms programs;
+  std::vector<std::pair<std::string, std::string>> environment;
+  std::vector<int> opened_ports;
+  RecordingLine* last_line = nullptr;
+  Door door;
+};
+
+}  // namespace telvo::testing

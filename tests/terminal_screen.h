@@ -1,0 +1,38 @@
+#pragma once
+// A real terminal emulator (libvterm) reading what the door sends, so a test
+// sees the caller's or the sysop's screen the way a person would.
+
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace telvo::e2e {
+
+class TerminalScreen {
+ public:
+  // utf8: the sysop's console is UTF-8; a caller's terminal takes bytes as they are.
+  TerminalScreen(int rows, int cols, bool utf8);
+  ~TerminalScreen();
+  TerminalScreen(const TerminalScreen&) = delete;
+  TerminalScreen& operator=(const TerminalScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  // Row 1..rows as UTF-8 text, trailing blanks removed.
+  std::string Row(int row) const;
+  // Every row joined by newlines.
+  std::string Text() const;
+  bool Shows(std::string_view text) const { return Text().find(text) != std::string::npos; }
+  // The foreground colour index (0-15) of a cell, for colour checks.
+  int ForegroundAt(int row, int col) const;
+  // What the terminal answers on its own (the reply to a cursor report request).
+  std::string TakeAnswers();
+
+ private:
+  int rows_, cols_;
+  VTerm* vt_;
+  VTermScreen* screen_;
+};
+
+}  // namespace telvo::e2e
