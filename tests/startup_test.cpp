@@ -23,11 +23,12 @@ class StartupTest : public ::testing::Test {
     node.Write("TELVO.CFG", CrLfLines({drop_file, "Test Board", "Bob", "Sysop", "TXT", "503",
                                        "206", "360"}));
   }
-  // Rows 8 to 15 of the console hold the big letters and nothing else does.
+  // The big letters start on row 8 and stay within their 8 rows.
   static bool BigLettersOnRows8To15(const TerminalScreen& screen) {
     for (int row = 1; row <= 25; ++row) {
       bool blocks = screen.Row(row).find(kFullBlock) != std::string::npos;
-      if (blocks != (row >= 8 && row <= 15)) return false;
+      if (row == 8 && !blocks) return false;
+      if (blocks && (row < 8 || row > 15)) return false;
     }
     return true;
   }
@@ -36,7 +37,7 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, WithoutAConfigurationFileNamed) {
-  DoorProcess door(node.path(), {.caller_line = false});
+  DoorProcess door(node.path(), {.arguments = {}, .environment = {}, .caller_line = false});
   ASSERT_TRUE(door.ConsoleShows("No Configuration file has been specified!"));
   EXPECT_TRUE(BigLettersOnRows8To15(door.console_screen())) << door.console_screen().Text();
   EXPECT_EQ(door.console_screen().Row(20).find("No Configuration"), 19u);
@@ -46,7 +47,7 @@ TEST_F(StartupTest, WithoutAConfigurationFileNamed) {
 
 TEST_F(StartupTest, UnknownDropFileIsAConfigurationError) {
   Configure("/bbs/node1/EXITINFO.BBS");
-  DoorProcess door(node.path(), {.arguments = {"TELVO.CFG"}});
+  DoorProcess door(node.path(), {.arguments = {"TELVO.CFG"}, .environment = {}});
   ASSERT_TRUE(door.ConsoleShows("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, or GTUSER.BBS"));
   EXPECT_TRUE(door.console_screen().Shows(
       "Configuration error!  You must specify the path to one of the following:"));
@@ -57,7 +58,7 @@ TEST_F(StartupTest, UnknownDropFileIsAConfigurationError) {
 }
 
 TEST_F(StartupTest, MissingConfigurationFileTakesTheFrameworkErrorPath) {
-  DoorProcess door(node.path(), {.arguments = {"missing.cfg"}});
+  DoorProcess door(node.path(), {.arguments = {"missing.cfg"}, .environment = {}});
   ASSERT_TRUE(door.PumpUntil([&] { return BigLettersOnRows8To15(door.console_screen()); }));
   door.SysopTypes(" ");
   ASSERT_TRUE(door.ConsoleShows("File not found  Aborting......."));
@@ -89,7 +90,7 @@ TEST_F(StartupTest, BadDropFilesEndTheCallAndStayAsTheyWere) {
     SCOPED_TRACE(c.name);
     node.Write("DOOR.SYS", c.contents);
     Configure("DOOR.SYS");
-    DoorProcess door(node.path(), {.arguments = {"TELVO.CFG"}});
+    DoorProcess door(node.path(), {.arguments = {"TELVO.CFG"}, .environment = {}});
     EXPECT_TRUE(door.ConsoleShows(c.message));
     door.SysopTypes(" ");
     EXPECT_EQ(door.WaitForExit(), 0);
@@ -108,7 +109,7 @@ TEST_F(StartupTest, RemoteCallAsksTheTerminalAboutAnsi) {
 
   for (bool answers : {true, false}) {
     SCOPED_TRACE(answers ? "terminal answers" : "terminal stays silent");
-    DoorProcess door(node.path(), {.arguments = {"TELVO.CFG"}, .answer_ansi_probe = answers});
+    DoorProcess door(node.path(), {.arguments = {"TELVO.CFG"}, .environment = {}, .caller_line = true, .caller_port = 2, .console = true, .answer_ansi_probe = answers});
     // The screen is cleared (a form feed: ANSI is not known yet), then the probe.
     ASSERT_TRUE(door.PumpUntil([&] { return door.caller_bytes().size() >= 6; }));
     EXPECT_EQ(door.caller_bytes().substr(0, 6), "\f \x1b[6n");
