@@ -1,0 +1,358 @@
+#include "framework/get_input.h"
+
+#include <poll.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "framework/carrier_lost.h"
+#include "framework/clock_seconds.h"
+#include "framework/exit_door.h"
+#include "framework/sysop_keys.h"
+#include "lowlevel/delay.h"
+#include "lowlevel/local_backspace.h"
+#include "lowlevel/run_time_error.h"
+#include "screen/markup.h"
+#include "screen/status_line.h"
+
+namespace telvo {
+namespace {
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+constexpr std::int64_t kMillisPerSecond = 1000;
+// When the time of day lags the steady count, the next second is only a
+// moment away: look again after this long rather than not waiting at all.
+constexpr std::int64_t kLateSecondRetryMillis = 10;
+
+constexpr char kBackspace = 8;
+constexpr char kEnter = 13;
+constexpr std::string_view kRubOut = "\b \b";
+
+// Seconds from `then` to `now`, both seconds since midnight. Every span here
+// is measured on the time of day, because LastKeyTime is one by contract and
+// other procedures set it. Taken modulo a day, a span that crosses midnight
+// comes out right; no span measured here comes near half a day (the longest
+// inactivity limit is nine hours), so a larger result can only mean the clock
+// was set back (the end of summer time), and that counts as no time at all
+// rather than as a day's idleness that would end the call.
+std::int32_t SecondsSince(std::int32_t now, std::int32_t then) {
+  std::int32_t span = now - then;
+  if (span < 0) span += kSecondsPerDay;
+  if (span > kSecondsPerDay / 2) return 0;
+  return span;
+}
+
+// The caller's line when the call is remote and has one; a local call never
+// touches the port.
+Line* RemoteLine(Door& door) {
+  return door.caller.LocalMode == 0 ? door.line.get() : nullptr;
+}
+
+std::uint8_t FirstByte(std::string_view key) {
+  return key.empty() ? 0 : static_cast<std::uint8_t>(key[0]);
+}
+
+// A key text compared with a one-character text: two-character extended keys
+// start with NUL, so they are never printable.
+bool IsPrintable(std::string_view key) { return FirstByte(key) > 31; }
+bool IsAbove127(std::string_view key) { return FirstByte(key) > 127; }
+bool IsChar(std::string_view key, char c) {
+  return key.size() == 1 && key[0] == c;
+}
+
+// The word for a cursor key, or empty: the DOORWAY scan codes that a caller's
+// terminal sends after NUL, and the sysop's extended cursor keys.
+std::string_view ArrowWord(std::int16_t code) {
+  switch (code) {
+    case 72:
+      return kInputUp;
+    case 80:
+      return kInputDown;
+    case 75:
+      return kInputLeft;
+    case 77:
+      return kInputRight;
+    default:
+      return {};
+  }
+}
+
+void EndWithLineAdvance(Door& door) {
+  if (door.SuppressNewline == 1) {
+    door.SuppressNewline = 0;
+    return;
+  }
+  NewLines(door.display, 1);
+}
+
+void Echo(Display& display, std::string_view text, std::int16_t fg,
+          std::int16_t bg, std::int16_t row = 0, std::int16_t col = 0) {
+  display.RawText = 1;
+  PrintMarkup(display, text,
+              MarkupOptions{.fg = fg, .bg = bg, .row = row, .col = col});
+}
+
+void Backspace(Door& door) {
+  Display& display = door.display;
+  if (display.InputText.empty()) return;
+  display.InputText.pop_back();
+  if (display.LocalDisplayOn()) {
+    const CellPosition cell = LocalBackspace(door.console());
+    display.CurRow = cell.row;
+    display.CurCol = cell.col;
+    door.console().MoveCursor(display.CurRow, display.CurCol);
+    door.console().ShowCursor(true);
+  } else if (display.CurCol > 1) {
+    // The shared cursor steps back all the same, or the next echo would land
+    // one cell to the right on an ANSI caller's screen.
+    --display.CurCol;
+  } else if (display.CurRow > 1) {
+    --display.CurRow;
+    display.CurCol = kScreenColumns;
+  }
+  display.SendToCaller(kRubOut);
+}
+
+// Past the last column the word being typed moves to the next line and the
+// input ends there, so that a prompt reading free text gets whole words.
+// Returns true when it wrapped.
+bool WrapWord(Door& door, std::int16_t fg, std::int16_t bg) {
+  Display& display = door.display;
+  if (display.CurCol < kScreenColumns) return false;
+  const std::string& text = display.InputText;
+  const std::size_t blank = text.rfind(' ');
+  if (blank == std::string::npos) return false;
+  const std::string word = text.substr(blank + 1);
+  display.CurCol =
+      static_cast<std::int16_t>(display.CurCol - static_cast<int>(text.size()) +
+                                static_cast<int>(blank) + 1);
+  Echo(display, std::string(word.size(), ' '), fg, bg, display.CurRow,
+       display.CurCol);
+  NewLines(display, 1);
+  Echo(display, word, fg, bg, display.CurRow, display.CurCol);
+  return true;
+}
+
+enum class Outcome { kGoOn, kEnd };
+
+// Step 7: backspace, Enter or a printable key from either keyboard, tested in
+// that order; the first that applies is the one handled.
+Outcome EditingKey(Door& door, std::string_view r, std::string_view l,
+                   std::int16_t maxLen, std::int16_t fg, std::int16_t bg) {
+  Display& display = door.display;
+  if (IsChar(r, kBackspace) || IsChar(l, kBackspace)) {
+    Backspace(door);
+    return Outcome::kGoOn;
+  }
+  if (IsChar(r, kEnter) || IsChar(l, kEnter)) {
+    EndWithLineAdvance(door);
+    return Outcome::kEnd;
+  }
+  if (!IsPrintable(r) && !IsPrintable(l)) return Outcome::kGoOn;
+  if (IsAbove127(r) || IsAbove127(l)) return Outcome::kGoOn;
+
+  door.LastKeyTime = ClockSeconds(door.clock());
+  // Both keyboards at once: the sysop's character wins. A sysop's hotkey in
+  // the same pass is no character and leaves the caller's in place.
+  const std::string_view key = IsPrintable(l) ? l : r;
+  Echo(display, key, fg, bg);
+  display.InputText.append(key);
+  if (WrapWord(door, fg, bg)) return Outcome::kEnd;
+  if (maxLen > 0 &&
+      display.InputText.size() >= static_cast<std::size_t>(maxLen)) {
+    EndWithLineAdvance(door);
+    return Outcome::kEnd;
+  }
+  return Outcome::kGoOn;
+}
+
+// Step 8: every local key counts as activity and goes to the sysop's keys;
+// the cursor keys are the caller's arrows instead once ArrowKeyMode is set.
+Outcome LocalKey(Door& door, std::string_view l) {
+  door.LastKeyTime = ClockSeconds(door.clock());
+  const std::int16_t code = KeyCode(l);
+  if (code % 256 == 0 && door.ArrowKeyMode != 0) {
+    const std::string_view word =
+        ArrowWord(static_cast<std::int16_t>(code / 256));
+    if (!word.empty()) {
+      door.display.InputText = word;
+      EndWithLineAdvance(door);
+      return Outcome::kEnd;
+    }
+  }
+  return OfferSysopKey(door, code) ? Outcome::kEnd : Outcome::kGoOn;
+}
+
+// The second of the day a pass last saw, and when on the steady count it
+// first saw it: the next second begins at most a second after that.
+struct SecondSeen {
+  std::int32_t second = -1;
+  std::int64_t since_millis = 0;
+
+  void Update(std::int32_t now, std::int64_t steady) {
+    if (now == second) return;
+    second = now;
+    since_millis = steady;
+  }
+};
+
+// Blocks between passes until there is work for the next one: a byte from
+// the caller, a key from the sysop (or a half-received key to decide), the
+// board's stop, or the next second, when the clock-driven checks (status
+// refresh, limits, time-out, port-reset windows) may have something to do.
+// All of them count in whole seconds, so the next second is the latest
+// moment to wake. Returns at once when input is already waiting.
+void WaitForWork(Door& door, const SecondSeen& seen) {
+  Clock& clock = door.clock();
+  Console& console = door.console();
+  Line* line = RemoteLine(door);
+
+  if (door.stop_requested()) return;
+  if (line != nullptr && line->DataReady()) return;
+  const int key_deadline = console.KeyDeadlineMillis();
+  if (key_deadline == 0) return;
+  // A long pass (a port reset, a chat, a shell) may already be in a later
+  // second.
+  if (ClockSeconds(clock) != seen.second) return;
+
+  std::int64_t wait =
+      seen.since_millis + kMillisPerSecond - clock.SteadyMillis();
+  if (wait <= 0) wait = kLateSecondRetryMillis;
+  if (key_deadline > 0 && key_deadline < wait) wait = key_deadline;
+
+  pollfd fds[3];
+  std::size_t count = 0;
+  auto watch = [&](int fd) {
+    if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
+  };
+  if (line != nullptr) watch(line->InputFd());
+  watch(console.KeyFd());
+  watch(door.stop_fd);
+  clock.Wait(std::span<pollfd>(fds, count), Clock::Millis(wait));
+}
+
+void ShowStatus(Display& display, std::int16_t mode) {
+  ShowStatusLine(display, mode);
+}
+
+void RunGetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
+                 std::int16_t fg, std::int16_t bg) {
+  Display& display = door.display;
+  Clock& clock = door.clock();
+
+  display.InputText.clear();
+  door.LastKeyTime = ClockSeconds(clock);
+  const std::int32_t start = door.LastKeyTime;
+  const std::int64_t limit = std::llabs(static_cast<long long>(timeout));
+  SecondSeen seen;
+
+  for (;;) {
+    const std::int32_t now = ClockSeconds(clock);
+    seen.Update(now, clock.SteadyMillis());
+    if (now % 30 == 0) {
+      ShowStatus(display, kStatusTimesOnly);
+    } else if (now % 181 == 0) {
+      ShowStatus(display, kStatusRepaint);
+    }
+
+    if (door.stop_requested()) CarrierLost(door);
+    Line* line = RemoteLine(door);
+    if (line != nullptr && line->NoCarrier()) CarrierLost(door);
+
+    // LastKeyTime 0 is midnight itself here, not "unset": passed on as the
+    // same moment a day later, it keeps the inactivity limit counting.
+    CheckTimeLimits(door,
+                    door.LastKeyTime == 0 ? kSecondsPerDay : door.LastKeyTime);
+
+    std::string r(1, '\0');
+    if (line != nullptr) r[0] = static_cast<char>(line->GetByte());
+    const std::string l = door.console().ReadKey();
+
+    const std::string_view arrow = ArrowWord(FirstByte(r));
+    if (!arrow.empty()) {
+      display.InputText = arrow;
+      EndWithLineAdvance(door);
+      return;
+    }
+    if (EditingKey(door, r, l, maxLen, fg, bg) == Outcome::kEnd) return;
+    if (!l.empty() && LocalKey(door, l) == Outcome::kEnd) return;
+
+    if (timeout != 0 && SecondsSince(ClockSeconds(clock), start) > limit) {
+      display.InputText = kInputTimedOut;
+      return;
+    }
+    WaitForWork(door, seen);
+  }
+}
+
+}  // namespace
+
+void GetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
+              std::int16_t fg, std::int16_t bg) {
+  UnderTrap(ErrorTrap::kFramework,
+            [&] { RunGetInput(door, maxLen, timeout, fg, bg); });
+}
+
+void CheckTimeLimits(Door& door, std::int32_t lastKey) {
+  UnderTrap(ErrorTrap::kFramework, [&] {
+    Display& display = door.display;
+    CallerInfo& caller = door.caller;
+    Clock& clock = door.clock();
+
+    if (lastKey < 1) lastKey = ClockSeconds(clock);
+    const std::int32_t idle = SecondsSince(ClockSeconds(clock), lastKey);
+    if (door.KeyboardTimeout < 60) door.KeyboardTimeout = 300;
+
+    if (idle > door.KeyboardTimeout) {
+      NewLines(display, 1);
+      const std::string text =
+          "Keyboard timeout after " +
+          std::to_string(door.KeyboardTimeout / 60) + "." +
+          std::to_string(door.KeyboardTimeout % 60 * 100 / 60) +
+          " minutes . . .";
+      PrintMarkup(
+          display, text,
+          MarkupOptions{.fg = 12, .beep = 1, .newline = 1, .centre = 1});
+      DelaySeconds(clock, 2);
+      ExitDoor(door, "Y");
+    }
+
+    if (caller.TimeLeft < 2) {
+      NewLines(display, 1);
+      PrintMarkup(
+          display, std::string_view("Sorry, but your time has expired!"),
+          MarkupOptions{.fg = 12, .beep = 1, .newline = 1, .centre = 1});
+      ExitDoor(door, "Y");
+    }
+
+    door.console().MoveCursor(display.CurRow, display.CurCol);
+
+    // Some modems and boards lose track of an idle line; reopening the port
+    // twice a minute early in an idle spell brings it back. Each pass inside a
+    // window repeats it, so with its two-second pause it runs about three
+    // times per window.
+    const bool in_window =
+        (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
+    const bool remote = caller.LocalMode == 0 || caller.BaudRate != "LOCAL";
+    Line* line = door.line.get();
+    if (in_window && remote && line != nullptr) {
+      line->DisarmCarrierWatch();
+      line->Close();
+      DelaySeconds(clock, 2);
+      line->Open();
+      if (line->NoCarrier()) CarrierLost(door);
+      line->ArmCarrierWatch([&door] { CarrierLost(door); });
+      caller.LocalMode = 0;
+    }
+  });
+}
+
+std::int16_t KeyCode(std::string_view key) {
+  const std::uint8_t b0 =
+      key.size() > 0 ? static_cast<std::uint8_t>(key[0]) : 0;
+  const std::uint8_t b1 =
+      key.size() > 1 ? static_cast<std::uint8_t>(key[1]) : 0;
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(b0 | b1 << 8));
+}
+
+}  // namespace telvo

@@ -1,0 +1,123 @@
+#include "framework/show_text_file.h"
+
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "dropfiles/text_file.h"
+#include "framework/pauses.h"
+#include "lowlevel/colour_attribute.h"
+#include "lowlevel/delay.h"
+#include "lowlevel/file_tests.h"
+#include "lowlevel/run_time_error.h"
+#include "platform/paths.h"
+#include "screen/clear_screen.h"
+#include "screen/markup.h"
+
+namespace telvo {
+namespace {
+
+// Lines of a plain text file per page.
+constexpr int kPageLines = 21;
+
+// ANSI screens start by saving the cursor (ESC "[s"); its tail near the top of
+// a file is what marks one.
+bool IsAnsiScreen(const std::string& path) {
+  for (const std::string& line : ReadTextLines(path, 3)) {
+    if (line.find("[s") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// The screen draws itself with its own cursor moves, so its lines are joined
+// without their line ends and go out as they are, in one piece.
+void ShowAnsiScreen(Door& door, const std::string& path) {
+  Display& display = door.display;
+  TextReader reader(path);
+  std::string screen;
+  std::string line;
+  std::int16_t lines = 0;
+  while (reader.ReadLine(line)) {
+    if (lines == std::numeric_limits<std::int16_t>::max()) {
+      throw RunTimeError(kErrOverflow,
+                         path + ": too many lines for an ANSI screen");
+    }
+    ++lines;
+    screen += line;
+  }
+  if (display.LocalDisplayOn()) {
+    door.console().Write(screen);
+    door.console().Write(kCrLf);
+  }
+  screen.push_back('\0');
+  display.SendToCaller(screen);
+  display.CurRow = lines;
+}
+
+bool WantsToStop(const std::string& answer) {
+  return answer == "E" || answer == "e";
+}
+
+// Lines go out unchanged: colour markup in a text file is shown as it stands.
+void ShowPlainText(Door& door, const std::string& path) {
+  Display& display = door.display;
+  TextReader reader(path);
+  std::string line;
+  int count = 1;
+  while (reader.ReadLine(line)) {
+    if (display.LocalDisplayOn()) {
+      door.console().SetAttribute(ColourAttribute(15, 0));
+      door.console().Write(line);
+      door.console().Write(kCrLf);
+    }
+    line.push_back('\0');
+    line += kCrLf;
+    display.SendToCaller(line);
+    ++display.CurRow;
+    display.CurCol = 1;
+    ++count;
+    if (count > kPageLines) {
+      MorePrompt(door);
+      if (WantsToStop(display.InputText)) break;
+      count = 1;
+      std::int16_t background = 0;
+      ClearScreen(display, background);
+    }
+  }
+}
+
+}  // namespace
+
+void ShowTextFile(Door& door, std::string& fileName, std::int16_t pauseAtEnd,
+                  std::int16_t mode) {
+  UnderTrap(ErrorTrap::kFramework, [&] {
+    Display& display = door.display;
+    fileName = Trim(fileName);
+    if (FileReadable(fileName) == 0) {
+      NewLines(display, 1);
+      PrintMarkup(display, std::string_view("File not found!"),
+                  {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
+      DelaySeconds(door.clock(), 2);
+      return;
+    }
+
+    if (mode == 1) {
+      std::int16_t background = 0;
+      ClearScreen(display, background);
+    } else {
+      // Places both cursors at the top-left corner and leaves the screen be.
+      PrintMarkup(display, std::string_view(), {.fg = 15, .row = 1, .col = 1});
+    }
+
+    const std::string path = ResolvePath(fileName);
+    if (IsAnsiScreen(path)) {
+      ShowAnsiScreen(door, path);
+    } else {
+      ShowPlainText(door, path);
+    }
+
+    if (pauseAtEnd == 1) PauseForEnter(door);
+  });
+}
+
+}  // namespace telvo
