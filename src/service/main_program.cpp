@@ -1,17 +1,25 @@
 #include "service/main_program.h"
 
 #include <cctype>
+#include <string_view>
+#include <utility>
 
 #include "framework/detect_ansi.h"
-#include "framework/exit_door.h"
 #include "framework/init_door.h"
+#include "framework/pauses.h"
+#include "lowlevel/door_end.h"
 #include "lowlevel/run_time_error.h"
+#include "screen/clear_screen.h"
+#include "screen/markup.h"
+#include "service/main_menu.h"
+#include "service/welcome.h"
 
 namespace telvo {
 namespace {
 
 std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
 }
 
@@ -33,6 +41,37 @@ ServiceSettings ReadServiceSettings(ConfigurationFile& configuration) {
   });
 }
 
+// The menu is drawn with cursor positioning; a caller whose terminal did not
+// answer the probe is told what to expect and how to get out.
+void WarnWithoutAnsi(Door& door) {
+  Display& display = door.display;
+  std::int16_t background = 0;
+  ClearScreen(display, background);
+  PrintMarkup(display,
+              std::string_view("Telvo uses cursor positioning and requires "
+                               "ANSI.SYS compatibility!"),
+              {.fg = 15, .row = 1, .col = 1, .newline = 1});
+  PrintMarkup(display,
+              std::string_view("Screens may appear garbled without an ANSI "
+                               "driver... If so, Type Q to QUIT."),
+              {.fg = 15, .row = 2, .col = 1, .newline = 1});
+  PauseForEnter(door);
+}
+
+[[noreturn]] void RunService(FaxService& service) {
+  Door& door = service.door;
+  if (door.caller.HasAnsi == 0) WarnWithoutAnsi(door);
+  // From here on the cursor keys end an input as words, so the menu's bar
+  // can follow them; nothing turns this off again during the call.
+  door.ArrowKeyMode = 1;
+  service.SavedColorOn = door.caller.ColorOn;
+
+  ShowWelcome(door);
+  ShowHighlightBarNotice(door);
+  FillMenuItems(service);
+  MainMenu(service);
+}
+
 }  // namespace
 
 void RunTelvo(Door& door) {
@@ -44,10 +83,12 @@ void RunTelvo(Door& door) {
   ServiceSettings settings = ReadServiceSettings(door.configuration);
   DetectAnsi(door);
 
-  // The menu arrives with the next part of the door; until then a call shows
-  // its start-up and goes back to the board.
-  (void)settings;
-  ExitDoor(door, "Y");
+  FaxService service(door);
+  service.settings = std::move(settings);
+  // A failure in the service's own steps goes straight to the error reporter;
+  // the framework's procedures it calls claim their failures themselves.
+  UnderTrap(ErrorTrap::kReporter, [&] { RunService(service); });
+  throw DoorEnd{0};  // not reached: the menu only ends by ending the call
 }
 
 }  // namespace telvo

@@ -1,0 +1,77 @@
+#include "service/welcome.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "dropfiles/text_file.h"
+#include "framework/pauses.h"
+#include "framework/show_text_file.h"
+#include "screen/box.h"
+#include "screen/clear_screen.h"
+#include "screen/markup.h"
+
+namespace telvo {
+
+void ShowWelcome(Door& door) {
+  Display& display = door.display;
+  std::int16_t background = 0;
+  ClearScreen(display, background);
+
+  std::string screen =
+      door.caller.HasAnsi != 0 ? "TELVOWLC.ANS" : "TELVOWLC.ASC";
+  ShowTextFile(door, screen, 0, 0);
+
+  PrintMarkup(display, std::string_view("Online Faxing Provided By:"),
+              {.fg = 10, .row = 12, .newline = 1, .centre = 1});
+  NewLines(display, 1);
+  PrintMarkup(display, std::string_view("^Telvo^ Fax Services"),
+              {.fg = 15, .newline = 1, .centre = 1});
+  const std::string bbs = Trim(door.BbsName);
+  if (!bbs.empty()) {
+    PrintMarkup(display, std::string_view("for the callers of"),
+                {.fg = 11, .newline = 1, .centre = 1});
+    // The board's name is the sysop's text, shown as written even where it
+    // happens to contain a markup character.
+    display.RawText = 1;
+    PrintMarkup(display, bbs, {.fg = 14, .newline = 1, .centre = 1});
+  }
+  PauseForEnter(door);
+}
+
+void ShowHighlightBarNotice(Door& door) {
+  Display& display = door.display;
+  std::int16_t background = 0;
+  ClearScreen(display, background);
+  BoxIt(display, {.top = 5,
+                  .left = 3,
+                  .bottom = 10,
+                  .right = 73,
+                  .style = 4,
+                  .frameFg = 14,
+                  .frameBg = 1,
+                  .fillFg = 11,
+                  .fillBg = 1,
+                  .fillChar = 32,
+                  .shadow = 0,
+                  .title = std::string(16, ' '),
+                  .titleFg = 12,
+                  .titleBg = 1});
+  // The heading lands in the blank gap that the title left in the top border.
+  PrintMarkup(display, std::string_view("IMPORTANT NOTICE"),
+              {.fg = 12, .bg = 1, .blink = 1, .beep = 1, .row = 5, .col = 30});
+  static constexpr std::string_view kLines[] = {
+      "To use the highlight bar on the menu, your terminal program should",
+      "be able to return keyboard scan codes consistant with the ones used",
+      "in DOORWAY Mode of QModem or Telix Communications Programs. Otherwise",
+      "just press the corresponding Number or Letter.",
+  };
+  std::int16_t row = 6;
+  for (std::string_view line : kLines) {
+    PrintMarkup(display, line,
+                {.fg = 11, .bg = 1, .row = row++, .col = 4, .newline = 1});
+  }
+  PauseForEnter(door);
+}
+
+}  // namespace telvo
