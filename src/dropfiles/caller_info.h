@@ -27,6 +27,10 @@ enum DropFileType : std::int16_t {
   kGtuserBbs = 9,
 };
 
+// A number the door only carries from the board's file back to it, never
+// shows or uses: wide enough that every value a board writes survives.
+using CarriedNumber = std::int64_t;
+
 struct CallerInfo {
   // Caller identity.
   std::string FullName, FirstName, LastName, Alias, City, HomePhone, DataPhone;
@@ -37,7 +41,7 @@ struct CallerInfo {
   std::int16_t TimesOn = 0;
   std::string LastDateOn, LastScanDate, ExpirationDate, ExpertMode;
   std::string DefaultProtocol;
-  std::int16_t PageLength = 0;
+  CarriedNumber PageLength = 0;
   std::string UserComment, Conference, ConferencesJoined;
   std::int16_t LastConference = 0;
 
@@ -50,13 +54,13 @@ struct CallerInfo {
   std::int16_t LocalMode = 0;  // 1/0
   std::int16_t ErrorCorrected = 0;  // nonzero = true
   std::int16_t NodeNumber = 0;
-  std::int16_t DataBits = 0;
+  CarriedNumber DataBits = 0;
 
   // Terminal and sysop console.
   std::int16_t ColorOn = 0;  // -1/0
   std::int16_t HasAnsi = 0;  // -1/0
   std::string GraphicsMode;
-  std::int16_t DefaultColor = 0;
+  CarriedNumber DefaultColor = 0;
   std::int16_t LocalDisplay = 0;  // -1/0
   std::int16_t PrinterOn = 0;     // -1/0
   std::int16_t PageBell = 0;      // -1/0
@@ -72,18 +76,19 @@ struct CallerInfo {
   std::int16_t LogonMinute = 0;
   std::int32_t LogonSeconds = 0;
   std::int16_t ElapsedTimeOn = 0;
-  std::int16_t TimeCredits = 0;
+  CarriedNumber TimeCredits = 0;
   std::string EventTime, LastCallTime, SecondsLeftText;
 
   // Counters.
-  std::int32_t Uploads = 0, Downloads = 0, UploadKB = 0, DownloadKB = 0;
-  std::int32_t DailyDownloadKB = 0, DailyDownloadLimitKB = 0;
-  std::int32_t FilesDownloadedToday = 0;
-  std::int16_t MaxDailyFiles = 0;
-  std::int32_t DownloadBytesAllowed = 0, DailyDownloadBytes = 0;
-  std::int32_t TotalDownloadBytes = 0, TotalUploadBytes = 0;
-  std::int16_t DoorsOpened = 0;
-  std::int16_t MessagesLeft = 0, MessagesRead = 0;
+  std::int32_t Uploads = 0, Downloads = 0;  // shown on the status line
+  CarriedNumber UploadKB = 0, DownloadKB = 0;
+  CarriedNumber DailyDownloadKB = 0, DailyDownloadLimitKB = 0;
+  CarriedNumber FilesDownloadedToday = 0;
+  CarriedNumber MaxDailyFiles = 0;
+  CarriedNumber DownloadBytesAllowed = 0, DailyDownloadBytes = 0;
+  CarriedNumber TotalDownloadBytes = 0, TotalUploadBytes = 0;
+  CarriedNumber DoorsOpened = 0;
+  CarriedNumber MessagesLeft = 0, MessagesRead = 0;
 
   // Board items and PCBoard state.
   std::string DropBbsName, DropSysopFirst, DropSysopLast, DropSysopName;
@@ -106,10 +111,10 @@ struct CallerInfo {
   std::string CallinfoLine10, CallinfoLine11, CallinfoLine18, CallinfoLine24;
   std::string CallinfoLine27, CallinfoLine28, CallinfoLine32, CallinfoLine34;
   std::string CallinfoLine36, CallinfoMnpText;
-  std::int32_t CallinfoLine16 = 0;
+  CarriedNumber CallinfoLine16 = 0;
   std::string SfdoorsLine9, SfdoorsAnsiText, SfdoorsLine17, SfdoorsLine18;
   std::string SfdoorsLine19, SfdoorsLine20, SfdoorsLine22, SfdoorsLine23;
-  std::int32_t SfdoorsLine8 = 0, SfdoorsLine16 = 0, SfdoorsLine25 = 0, SfdoorsLine27 = 0;
+  CarriedNumber SfdoorsLine8 = 0, SfdoorsLine16 = 0, SfdoorsLine25 = 0, SfdoorsLine27 = 0;
 };
 
 }  // namespace telvo

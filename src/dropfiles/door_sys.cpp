@@ -37,6 +37,7 @@ class DropLines {
   }
   std::int16_t Int16(int number) const { return Converted(number, &ToInt16); }
   std::int32_t Int32(int number) const { return Converted(number, &ToInt32); }
+  CarriedNumber Carried(int number) const { return Converted(number, &ToInt64); }
   // Only an upper-case Y by itself is yes.
   bool Yes(int number) const { return Text(number) == "Y"; }
 
@@ -124,7 +125,7 @@ void GetDoorSys(CallerInfo& caller) {
   }
   if (caller.ComPort == 0) caller.BaudRate = "LOCAL";
 
-  caller.DataBits = in.Int16(3);
+  caller.DataBits = in.Carried(3);
   caller.NodeNumber = in.Int16(4);
   caller.PortRate = in.Text(5);
   caller.LocalDisplay = Flag(in.Yes(6));
@@ -143,7 +144,7 @@ void GetDoorSys(CallerInfo& caller) {
   caller.MinutesLeft = in.Int16(19);
   caller.GraphicsMode = in.Text(20);
   caller.ColorOn = Flag(caller.GraphicsMode == "GR");
-  caller.PageLength = in.Int16(21);
+  caller.PageLength = in.Carried(21);
   caller.ExpertMode = in.Text(22);
   caller.ConferencesJoined = in.Text(23);
   caller.Conference = in.Text(24);
@@ -153,8 +154,8 @@ void GetDoorSys(CallerInfo& caller) {
   caller.DefaultProtocol = in.Text(27);
   caller.Uploads = in.Int32(28);
   caller.Downloads = in.Int32(29);
-  caller.DailyDownloadKB = in.Int32(30);
-  caller.DailyDownloadLimitKB = in.Int32(31);
+  caller.DailyDownloadKB = in.Carried(30);
+  caller.DailyDownloadLimitKB = in.Carried(31);
   caller.BirthDate = in.Text(32);
   caller.MainDir = in.Text(33);
   caller.GenDir = in.Text(34);
@@ -164,19 +165,19 @@ void GetDoorSys(CallerInfo& caller) {
   caller.ErrorCorrected = in.Yes(38) ? 1 : 0;
   caller.AnsiNgText = in.Text(39);
   caller.RecordLockingText = in.Text(40);
-  caller.DefaultColor = in.Int16(41);
-  caller.TimeCredits = in.Int16(42);
+  caller.DefaultColor = in.Carried(41);
+  caller.TimeCredits = in.Carried(42);
   caller.LastScanDate = in.Text(43);
   caller.LogonTime = in.Text(44);
   caller.LogonMinute = MinuteOfDay(caller.LogonTime);
   caller.LastCallTime = in.Text(45);
-  caller.MaxDailyFiles = in.Int16(46);
-  caller.FilesDownloadedToday = in.Int32(47);
-  caller.UploadKB = in.Int32(48);
-  caller.DownloadKB = in.Int32(49);
+  caller.MaxDailyFiles = in.Carried(46);
+  caller.FilesDownloadedToday = in.Carried(47);
+  caller.UploadKB = in.Carried(48);
+  caller.DownloadKB = in.Carried(49);
   caller.UserComment = in.Text(50);
-  caller.DoorsOpened = in.Int16(51);
-  caller.MessagesLeft = in.Int16(52);
+  caller.DoorsOpened = in.Carried(51);
+  caller.MessagesLeft = in.Carried(52);
 }
 
 void PutDoorSys(const CallerInfo& c) {

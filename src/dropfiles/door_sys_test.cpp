@@ -218,6 +218,25 @@ TEST_F(DoorSys, ANumberOutOfItsFieldsRangeIsAnOverflow) {
   }
 }
 
+// Boards write values here that no 16-bit field holds (one documents line 46
+// as always 32768); the door only carries them, so they must come back whole.
+TEST_F(DoorSys, NumbersOnlyCarriedBackSurviveWhateverTheirSize) {
+  Lines lines = kBoardFile;
+  lines[45] = "32768";
+  lines[47] = "5000000000";
+  lines[51] = "-40000";
+  Put(file_, Join(lines, "\r\n") + "\r\n");
+  CallerInfo caller;
+  caller.DropFilePath = caller_.DropFilePath;
+  GetDoorSys(caller);
+  caller.TimeLeft = caller.MinutesLeft;
+  PutDoorSys(caller);
+  const std::string back = Contents(file_);
+  EXPECT_NE(back.find("\r\n32768\r\n"), std::string::npos);
+  EXPECT_NE(back.find("\r\n5000000000\r\n"), std::string::npos);
+  EXPECT_NE(back.find("\r\n-40000\r\n"), std::string::npos);
+}
+
 TEST_F(DoorSys, ShortFiles) {
   Put(file_, "COM1:\r\n");  // 7 bytes
   try {

@@ -18,10 +18,10 @@ struct LeadingNumber {
   bool negative = false;
 };
 
-// Reads the digits one by one with a bound far above any field's range, so a
-// number of any length gives a definite answer instead of overflowing.
+// Reads the digits one by one, stopping the sum before it could overflow, so
+// a number of any length gives a definite answer.
 LeadingNumber ParseLeadingNumber(std::string_view text) {
-  constexpr std::int64_t kBeyondAnyField = std::int64_t{1} << 40;
+  constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
   std::size_t pos = 0;
   while (pos < text.size() && text[pos] == ' ') ++pos;
   const std::size_t start = pos;
@@ -35,10 +35,9 @@ LeadingNumber ParseLeadingNumber(std::string_view text) {
   bool any_digit = false;
   while (pos < text.size() && IsDigit(text[pos])) {
     any_digit = true;
-    if (!huge) {
-      magnitude = magnitude * 10 + (text[pos] - '0');
-      huge = magnitude > kBeyondAnyField;
-    }
+    const int digit = text[pos] - '0';
+    huge = huge || magnitude > (kLargest - digit) / 10;
+    if (!huge) magnitude = magnitude * 10 + digit;
     ++pos;
   }
   // The fraction only decides the rounding: its first digit against 5, and
@@ -69,6 +68,7 @@ LeadingNumber ParseLeadingNumber(std::string_view text) {
   const bool round_up =
       first_fraction_digit > 5 ||
       (first_fraction_digit == 5 && (rest_nonzero || magnitude % 2 == 1));
+  if (round_up && magnitude == kLargest) return number;
   if (round_up) ++magnitude;
   number.value = number.negative ? -magnitude : magnitude;
   return number;
@@ -94,6 +94,10 @@ Int ToInt(std::string_view text) {
 }
 
 }  // namespace
+
+std::int64_t ToInt64(std::string_view text) {
+  return ToInt<std::int64_t>(text);
+}
 
 std::int16_t ToInt16(std::string_view text) {
   return ToInt<std::int16_t>(text);

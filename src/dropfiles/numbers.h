@@ -16,6 +16,9 @@ namespace telvo {
 // RunTimeError(kErrOverflow) when the rounded value is out of the type's range.
 std::int16_t ToInt16(std::string_view text);
 std::int32_t ToInt32(std::string_view text);
+// For numbers the door only carries back to the board: wide enough for every
+// value a board writes (byte counts over 2^31 among them).
+std::int64_t ToInt64(std::string_view text);
 
 // "-" before a negative value, nothing before the others: "100", "-5".
 std::string NumberText(std::int64_t value);
