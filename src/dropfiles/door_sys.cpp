@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dropfiles/drop_file_error.h"
+#include "dropfiles/drop_lines.h"
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
 #include "lowlevel/run_time_error.h"
@@ -19,43 +20,6 @@ constexpr int kUserinfoLines = 18;
 // write it.
 constexpr std::int64_t kDoorSysMinBytes = 12;
 constexpr int kTooShortPauseSeconds = 3;
-
-// The trimmed lines of one drop file, taken by line number; a line the file
-// does not have reads as empty. Conversion errors name the file and line, so
-// the sysop can find the bad item.
-class DropLines {
- public:
-  DropLines(std::string path, std::vector<std::string> lines)
-      : path_(std::move(path)), lines_(std::move(lines)) {
-    for (std::string& line : lines_) line = Trim(line);
-  }
-
-  const std::string& Text(int number) const {
-    static const std::string kEmpty;
-    return number <= static_cast<int>(lines_.size()) ? lines_[number - 1]
-                                                     : kEmpty;
-  }
-  std::int16_t Int16(int number) const { return Converted(number, &ToInt16); }
-  std::int32_t Int32(int number) const { return Converted(number, &ToInt32); }
-  CarriedNumber Carried(int number) const { return Converted(number, &ToInt64); }
-  // Only an upper-case Y by itself is yes.
-  bool Yes(int number) const { return Text(number) == "Y"; }
-
- private:
-  template <class Int>
-  Int Converted(int number, Int (*convert)(std::string_view)) const {
-    try {
-      return convert(Text(number));
-    } catch (const RunTimeError& error) {
-      throw RunTimeError(
-          error.number(),
-          path_ + " line " + std::to_string(number) + ": " + error.detail());
-    }
-  }
-
-  std::string path_;
-  std::vector<std::string> lines_;
-};
 
 std::string_view Left(std::string_view text, std::size_t n) {
   return text.substr(0, n);
