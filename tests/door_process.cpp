@@ -134,6 +134,10 @@ void DoorProcess::CallerHangsUp() {
   caller_fd_ = -1;
 }
 
+void DoorProcess::Signal(int signal_number) {
+  if (pid_ > 0 && exit_status_ < 0) kill(pid_, signal_number);
+}
+
 int DoorProcess::WaitForExit(int limit_ms) {
   if (exit_status_ >= 0) return exit_status_;
   int status = 0;

@@ -40,6 +40,8 @@ class DoorProcess {
   void SysopTypes(std::string_view bytes);
   // The caller's end of the line goes away.
   void CallerHangsUp();
+  // A signal from the board (SIGTERM, SIGHUP).
+  void Signal(int signal_number);
 
   // Waits for the door to end (pumping output) and returns its exit status,
   // or -1 when it did not end in time (it is killed then).

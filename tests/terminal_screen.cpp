@@ -57,6 +57,12 @@ int TerminalScreen::ForegroundAt(int row, int col) const {
   return index;
 }
 
+int TerminalScreen::BackgroundAt(int row, int col) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+  return VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -1;
+}
+
 std::string TerminalScreen::TakeAnswers() {
   std::string answers;
   char buffer[256];

@@ -26,6 +26,8 @@ class TerminalScreen {
   bool Shows(std::string_view text) const { return Text().find(text) != std::string::npos; }
   // The foreground colour index (0-15) of a cell, for colour checks.
   int ForegroundAt(int row, int col) const;
+  // The background colour index (0-7) of a cell.
+  int BackgroundAt(int row, int col) const;
   // What the terminal answers on its own (the reply to a cursor report request).
   std::string TakeAnswers();
 
