@@ -60,6 +60,8 @@ int TerminalScreen::ForegroundAt(int row, int col) const {
 int TerminalScreen::BackgroundAt(int row, int col) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
+  // The terminal's own background is black.
+  if (VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) return 0;
   return VTERM_COLOR_IS_INDEXED(&cell.bg) ? cell.bg.indexed.idx : -1;
 }
 
