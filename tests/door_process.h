@@ -47,6 +47,7 @@ class DoorProcess {
   // or -1 when it did not end in time (it is killed then).
   int WaitForExit(int limit_ms = 20000);
 
+  pid_t pid() const { return pid_; }
   TerminalScreen& caller_screen() { return caller_screen_; }
   TerminalScreen& console_screen() { return console_screen_; }
   // Every byte the caller received, in order.
