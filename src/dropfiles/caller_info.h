@@ -71,7 +71,7 @@ struct CallerInfo {
   std::int16_t TimeLeft = 0;
   std::int16_t TimeAdjust = 0;
   std::int16_t TimeUsed = 0;
-  std::int16_t TimeAllowed = 0;
+  CarriedNumber TimeAllowed = 0;
   std::string LogonTime;
   std::int16_t LogonMinute = 0;
   std::int32_t LogonSeconds = 0;

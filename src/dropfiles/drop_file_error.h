@@ -12,6 +12,9 @@ namespace telvo {
 struct DropFileTooShort {
   std::string path;   // as configured, for the message
   int pause_seconds;  // how long the message stays before the call ends
+  // Some families show the message in a colour of their own (on black);
+  // -1 keeps the screen's colour.
+  int colour = -1;
 };
 
 }  // namespace telvo

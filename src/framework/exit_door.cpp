@@ -2,10 +2,9 @@
 
 #include <cmath>
 
-#include "dropfiles/door_sys.h"
-#include "dropfiles/drop_file_family.h"
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
+#include "framework/drop_file_dispatch.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/door_end.h"
 #include "lowlevel/run_time_error.h"
@@ -45,30 +44,12 @@ void SayGoodbye(Door& door) {
   PrintMarkup(display, std::string_view(" "), {.fg = 15, .newline = 1});
 }
 
-void WriteDropFileBack(Door& door) {
-  CallerInfo& caller = door.caller;
-  UnderTrap(ErrorTrap::kReporter, [&] {
-    switch (caller.DropFileType) {
-      case kDoorSys:
-        PutDoorSys(caller);
-        return;
-      case kUserinfoDat: {
-        const std::string userinfo = caller.DropFilePath;
-        caller.DropFilePath = DoorSysBesideUserinfo(userinfo);
-        PutDoorSys(caller);
-        caller.DropFilePath = userinfo;
-        return;
-      }
-      case kChainTxt:
-      case kGtuserBbs:
-        return;  // read-only families: the board expects nothing back
-      default:
-        door.console().Bell();
-        door.console().Write("Error writing System File!!");
-        DelaySeconds(door.clock(), 4);
-        return;
-    }
-  });
+// Without a drop file read at start-up there is nothing to give back.
+void WriteBackOrComplain(Door& door) {
+  if (WriteDropFileBack(door)) return;
+  door.console().Bell();
+  door.console().Write("Error writing System File!!");
+  DelaySeconds(door.clock(), 4);
 }
 
 // Tells the modem to hang up: DTR down for two seconds, then off hook.
@@ -102,7 +83,7 @@ void ExitDoor(Door& door, std::string_view how) {
     if (Is(how, 'Y')) SayGoodbye(door);
     if (Is(how, 'G')) door.caller.LogOffRequested = 1;
 
-    WriteDropFileBack(door);
+    WriteBackOrComplain(door);
 
     int status = 0;
     if (door.caller.LogOffRequested == 1) {

@@ -1,11 +1,11 @@
 #include "framework/init_door.h"
 
-#include "dropfiles/door_sys.h"
 #include "dropfiles/drop_file_family.h"
 #include "dropfiles/numbers.h"
 #include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
 #include "framework/command_line.h"
+#include "framework/drop_file_dispatch.h"
 #include "framework/exit_door.h"
 #include "lowlevel/big_text.h"
 #include "lowlevel/colour_attribute.h"
@@ -95,33 +95,6 @@ void ReadGtuserLines(Door& door) {
   if (caller.NodeNumber <= 0) caller.NodeNumber = 1;
 }
 
-void ReadDropFile(Door& door) {
-  CallerInfo& caller = door.caller;
-  const DropFileType family = FamilyOfPath(caller.DropFilePath);
-  if (family == kGtuserBbs) ReadGtuserLines(door);
-  UnderTrap(ErrorTrap::kReporter, [&] {
-    switch (family) {
-      case kDoorSys:
-        GetDoorSys(caller);
-        return;
-      case kUserinfoDat: {
-        const std::string userinfo = caller.DropFilePath;
-        caller.DropFilePath = DoorSysBesideUserinfo(userinfo);
-        GetDoorSys(caller);
-        caller.DropFilePath = userinfo;
-        GetUserinfo(caller);
-        return;
-      }
-      case kNoDropFile:
-        UnknownDropFile(door);
-      default:
-        throw RunTimeError(kErrIllegalFunctionCall,
-                           "this door does not read " + caller.DropFilePath +
-                               " drop files yet; use DOOR.SYS");
-    }
-  });
-}
-
 void CompleteCallerRecord(CallerInfo& caller) {
   if (caller.FirstName.empty()) {
     std::size_t blank = caller.FullName.find(' ');
@@ -149,7 +122,10 @@ void InitDoor(Door& door) {
 
     door.configuration.Load(configuration);
     ReadFrameworkLines(door);
-    ReadDropFile(door);
+    const DropFileType family = FamilyOfPath(caller.DropFilePath);
+    if (family == kNoDropFile) UnknownDropFile(door);
+    if (family == kGtuserBbs) ReadGtuserLines(door);
+    ReadDropFile(door, family, now);
     CompleteCallerRecord(caller);
 
     // The time left must be known before the first limit check, whether or

@@ -20,6 +20,7 @@ enum ErrorNumber : std::int16_t {
   kErrDeviceIo = 57,
   kErrDiskFull = 61,
   kErrInputPastEnd = 62,
+  kErrBadRecordNumber = 63,
   kErrBadFileName = 64,
   kErrPermissionDenied = 70,
   kErrPathFileAccess = 75,

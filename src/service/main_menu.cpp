@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "dropfiles/numbers.h"
 #include "framework/exit_door.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
@@ -14,6 +15,7 @@
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 #include "service/pending_services.h"
+#include "service/protocol_menu.h"
 
 namespace telvo {
 namespace {
@@ -49,6 +51,22 @@ void MoveBar(FaxService& service, bool up) {
   PrintItem(service, item, true);
 }
 
+// The caller's credits as the account held them at the last read. From the
+// bar the line waits for Enter; from key 6 it stays 4 seconds on its own.
+void ShowCredits(FaxService& service, bool byBar) {
+  Door& door = service.door;
+  NewLines(door.display, 2);
+  PrintMarkup(door.display,
+              SignedNumberText(service.AccountBuffer.PageCredits) +
+                  " page(s) Long Distance Credits Remain",
+              {.fg = 15, .col = 18, .newline = 1});
+  if (byBar) {
+    PauseForEnter(door);
+  } else {
+    DelaySeconds(door.clock(), 4);
+  }
+}
+
 [[noreturn]] void Leave(FaxService& service, std::string_view how,
                         bool restoreColour) {
   Door& door = service.door;
@@ -60,15 +78,19 @@ void MoveBar(FaxService& service, bool up) {
 
 // One menu entry, chosen by its key or by Enter on the bar. The two ways
 // differ only in that returning to the board by the bar gives the caller back
-// the colour setting they arrived with (and, later, in how the credits end).
+// the colour setting they arrived with, and in how the credits end.
 MenuNext RunEntry(FaxService& service, char key, bool byBar) {
   Door& door = service.door;
   switch (key) {
     case '1':  // upload the file to fax
     case '4':  // dial and send the fax
-    case '5':  // transfer protocol
-    case '6':  // long-distance credits
       ServiceNotAvailable(door);
+      return MenuNext::kDraw;
+    case '5':
+      ProtocolMenu(service);
+      return MenuNext::kDraw;
+    case '6':
+      ShowCredits(service, byBar);
       return MenuNext::kDraw;
     case '2':
       // A bitwise NOT, as the flag has always been flipped: -1 and 0 swap.

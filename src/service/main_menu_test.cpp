@@ -175,11 +175,7 @@ TEST_F(MainMenuTest, ServicesStillToComeSayWhyAndWaitForEnter) {
   } cases[] = {
       {"1\r", 0},
       {"4\r", 0},
-      {"5\r", 0},
-      {"6\r", 0},
       {"*\r", 1},
-      {std::string(kUp) + std::string(kUp) + std::string(kUp) + "\r\r",
-       0},  // entry 6
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -196,6 +192,45 @@ TEST_F(MainMenuTest, ServicesStillToComeSayWhyAndWaitForEnter) {
     EXPECT_NE(line->sent().find(kNotAvailable), std::string::npos);
     EXPECT_NE(line->sent().find("Press <"), std::string::npos);
     EXPECT_FALSE(line->DataReady()) << "the pause took its Enter";
+  }
+}
+
+// Key 6 leaves the line up for 4 seconds; entry 6 on the bar waits for Enter.
+TEST_F(MainMenuTest, SixShowsTheAccountsCreditsForAWhileOrUntilEnter) {
+  const std::string entry6 =
+      std::string(kUp) + std::string(kUp) + std::string(kUp) + "\r";
+  const struct {
+    std::string keys;
+    std::int16_t credits;
+    std::string shown;
+    bool byBar;
+  } cases[] = {
+      {"6", 12, " 12 page(s) Long Distance Credits Remain", false},
+      {"6", -3, "-3 page(s) Long Distance Credits Remain", false},
+      {entry6 + "\r", 0, " 0 page(s) Long Distance Credits Remain", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    service.AccountBuffer.PageCredits = c.credits;
+    DrawMenu(service);
+    line->ClearSent();
+    line->Queue(c.keys);
+    const auto before = call.clock.waited();
+
+    MenuNext next;
+    do {
+      next = PromptMenu(service);
+    } while (next == MenuNext::kPrompt);
+
+    // Two lines below the answer's own line end (the prompt is on row 14).
+    EXPECT_EQ(Text(17, 18, c.shown.size()), c.shown);
+    EXPECT_EQ(AttrAt(17, 20), ColourAttribute(15, 0));
+    const bool paused = line->sent().find("Press <") != std::string::npos;
+    EXPECT_EQ(paused, c.byBar);
+    if (!c.byBar) {
+      EXPECT_GE(call.clock.waited() - before, std::chrono::seconds(4));
+    }
+    EXPECT_FALSE(line->DataReady());
   }
 }
 

@@ -11,7 +11,9 @@
 #include "lowlevel/run_time_error.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
+#include "service/account_file.h"
 #include "service/main_menu.h"
+#include "service/prefix_lists.h"
 #include "service/welcome.h"
 
 namespace telvo {
@@ -66,6 +68,8 @@ void WarnWithoutAnsi(Door& door) {
   door.ArrowKeyMode = 1;
   service.SavedColorOn = door.caller.ColorOn;
 
+  LookupAccount(service);
+  LoadPrefixLists(service);
   ShowWelcome(door);
   ShowHighlightBarNotice(door);
   FillMenuItems(service);

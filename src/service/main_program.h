@@ -7,6 +7,8 @@
 #include <string>
 
 #include "framework/door.h"
+#include "service/account_record.h"
+#include "service/prefix_lists.h"
 
 namespace telvo {
 
@@ -35,6 +37,17 @@ struct FaxService {
   std::int16_t HighlightItem = 1;
   // The caller's last menu input, upper-cased.
   std::string MenuChoice;
+
+  // The caller's own account and its number in FAXUSER.DAT; 0 until the
+  // lookup has found or made it, so no write-back can land anywhere before.
+  AccountRecord AccountBuffer;
+  std::int16_t AccountRecNo = 0;
+  // Toll-free exchange prefixes. Until a file replaces it, each list is the
+  // single entry 0 (upper bound 1).
+  PrefixList LocalPrefixes = PrefixList(2, 0);
+  PrefixList Zone1Prefixes = PrefixList(2, 0);
+  PrefixList Zone2Prefixes = PrefixList(2, 0);
+  PrefixList Zone3Prefixes = PrefixList(2, 0);
 };
 
 // Runs the whole call; never returns (every ending goes through ExitDoor).

@@ -1,0 +1,79 @@
+#pragma once
+// Fixed-layout binary records as PCBoard keeps them: signed integers stored
+// little-endian, text fields padded with blanks on the right, each item at a
+// fixed offset. A file of such records is addressed by record number from 1;
+// record n of size s starts at byte (n - 1) * s.
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvo {
+
+using RecordView = std::span<const std::uint8_t>;
+using RecordBytes = std::span<std::uint8_t>;
+
+// An item reaching past the end of its record is a fault in the layout table
+// of the caller, reported as std::out_of_range.
+std::uint8_t GetByte(RecordView record, std::size_t offset);
+std::int16_t GetInt16(RecordView record, std::size_t offset);
+std::int32_t GetInt32(RecordView record, std::size_t offset);
+// The width bytes at offset as they are (no trimming, NULs kept).
+std::string GetText(RecordView record, std::size_t offset, std::size_t width);
+
+void PutByte(RecordBytes record, std::size_t offset, std::uint8_t value);
+void PutInt16(RecordBytes record, std::size_t offset, std::int16_t value);
+void PutInt32(RecordBytes record, std::size_t offset, std::int32_t value);
+// The text cut to width, or padded with blanks on the right up to it.
+void PutText(RecordBytes record, std::size_t offset, std::size_t width,
+             std::string_view text);
+
+// Reads records from one file opened for reading. Failing to open throws
+// RunTimeError with the errno's error number.
+class RecordReader {
+ public:
+  explicit RecordReader(std::string path);
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The file's size in bytes when it was opened.
+  std::int64_t Size() const { return size_; }
+  // Record number (from 1) of size bytes. Throws RunTimeError: Bad Record
+  // Number for a number below 1, Input Past End when the file does not hold
+  // the whole record.
+  std::vector<std::uint8_t> Read(std::int64_t number, std::size_t size) const;
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::int64_t size_ = 0;
+};
+
+// Writes records into one file in place: the file is created when missing and
+// never truncated, so bytes beyond the records written stay as they were.
+class RecordWriter {
+ public:
+  explicit RecordWriter(std::string path);
+  ~RecordWriter();
+  RecordWriter(const RecordWriter&) = delete;
+  RecordWriter& operator=(const RecordWriter&) = delete;
+
+  const std::string& path() const { return path_; }
+  // The file's current size in bytes.
+  std::int64_t Size() const;
+  // Writes the bytes as record number (from 1) of a file of records the size
+  // of bytes. Throws RunTimeError as Read does for a bad number, and with the
+  // errno's error number when the write fails.
+  void Write(std::int64_t number, RecordView bytes);
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+}  // namespace telvo

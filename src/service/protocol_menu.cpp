@@ -1,0 +1,77 @@
+#include "service/protocol_menu.h"
+
+#include <cstdint>
+#include <string>
+
+#include "dropfiles/numbers.h"
+#include "framework/get_input.h"
+#include "lowlevel/run_time_error.h"
+#include "screen/box.h"
+#include "screen/clear_screen.h"
+#include "screen/markup.h"
+#include "service/account_file.h"
+
+namespace telvo {
+namespace {
+
+constexpr std::int16_t kFirstProtocol = 1;
+constexpr std::int16_t kLastProtocol = 6;
+
+void DrawProtocolMenu(FaxService& service) {
+  Display& display = service.door.display;
+  std::int16_t background = 0;
+  ClearScreen(display, background);
+  BoxIt(display, {.top = 1,
+                  .left = 23,
+                  .bottom = 12,
+                  .right = 54,
+                  .style = 2,
+                  .frameFg = 3,
+                  .frameBg = 1,
+                  .fillFg = 0,
+                  .fillBg = 1,
+                  .fillChar = 32,
+                  .shadow = 0,
+                  .title = "Telvo Protocol Menu",
+                  .titleFg = 7,
+                  .titleBg = 1});
+  for (std::int16_t n = kFirstProtocol; n <= kLastProtocol; ++n) {
+    if (n == service.AccountBuffer.Protocol) {
+      PrintMarkup(display, std::string_view("->"),
+                  {.fg = 15,
+                   .bg = 1,
+                   .row = static_cast<std::int16_t>(n + 2),
+                   .col = 25});
+    }
+    // Only the first label is placed by row; each line end brings the next.
+    PrintMarkup(display, std::to_string(n) + ".",
+                {.fg = 12,
+                 .bg = 1,
+                 .row = static_cast<std::int16_t>(n == kFirstProtocol ? 3 : 0),
+                 .col = 28});
+    PrintMarkup(display, kProtocolMenuLines[n],
+                {.fg = 14, .bg = 1, .newline = 1});
+  }
+  PrintMarkup(display, std::string_view("7."), {.fg = 12, .bg = 1, .col = 28});
+  PrintMarkup(display, std::string_view("  Return to Main Menu"),
+              {.fg = 10, .bg = 1, .newline = 1});
+  NewLines(display, 1);
+  PrintMarkup(display, std::string_view("Make Your Selection : "),
+              {.fg = 15, .bg = 1, .col = 28});
+}
+
+}  // namespace
+
+void ProtocolMenu(FaxService& service) {
+  UnderTrap(ErrorTrap::kReporter, [&] {
+    DrawProtocolMenu(service);
+    GetInput(service.door, 1, 0, 12, 1);
+    // One key at most: a digit, a letter or an arrow word, never an overflow.
+    const std::int16_t choice = ToInt16(service.door.display.InputText);
+    if (choice < kFirstProtocol || choice > kLastProtocol) return;
+    service.AccountBuffer.Protocol = choice;
+    WriteBackAccount(service);
+  });
+}
+
+}  // namespace telvo

@@ -1,0 +1,130 @@
+#include "service/protocol_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "lowlevel/colour_attribute.h"
+#include "service/account_file.h"
+#include "service/main_menu.h"
+#include "testing/temp_dir.h"
+#include "testing/test_door.h"
+
+namespace telvo {
+namespace {
+
+using namespace std::literals;
+
+// A remote ANSI caller, "B", whose account is record 2 of three.
+class ProtocolMenuTest : public ::testing::Test {
+ protected:
+  ProtocolMenuTest() {
+    dir.Enter();
+    CallerInfo& caller = call.door.caller;
+    caller.HasAnsi = -1;
+    caller.ColorOn = -1;
+    caller.LocalDisplay = -1;
+    caller.MinutesLeft = 60;
+    caller.FullName = "B";
+    caller.DropFileType = kChainTxt;  // nothing to write back
+    call.door.display.DoorStartMinute = 10 * 60;
+    call.door.KeyboardTimeout = 240;
+    call.door.ArrowKeyMode = 1;
+    line = &call.GoRemote();
+
+    AccountFile file;
+    for (const char* name : {"A", "B", "C"}) file.Append(NewAccount(name));
+    LookupAccount(service);
+  }
+
+  std::string Text(int row, int col, std::size_t length) const {
+    return call.Row(row).substr(col - 1, length);
+  }
+
+  testing::TempDir dir;
+  testing::TestDoor call;
+  RecordingLine* line = nullptr;
+  FaxService service{call.door};
+};
+
+TEST_F(ProtocolMenuTest, ShowsTheSixProtocolsAndMarksTheStoredOne) {
+  for (std::int16_t stored = 0; stored <= 6; ++stored) {
+    SCOPED_TRACE(stored);
+    service.AccountBuffer.Protocol = stored;
+    line->Queue("7");
+    ProtocolMenu(service);
+
+    EXPECT_NE(call.Row(1).find("Telvo Protocol Menu"), std::string::npos);
+    EXPECT_EQ(call.console.CellAt(1, 23).ch, 0xC9);
+    EXPECT_EQ(call.console.CellAt(12, 54).ch, 0xBC);
+    const char* names[] = {"XModem CRC", "XModem 1K",   "XModem 1K-G",
+                           "YModem",     "YModem 1K-G", "Zmodem"};
+    for (int n = 1; n <= 6; ++n) {
+      const int row = n + 2;
+      EXPECT_EQ(Text(row, 28, 4 + std::string(names[n - 1]).size()),
+                std::to_string(n) + ".  " + names[n - 1]);
+      EXPECT_EQ(call.console.CellAt(row, 28).attr, ColourAttribute(12, 1));
+      EXPECT_EQ(call.console.CellAt(row, 31).attr, ColourAttribute(14, 1));
+      EXPECT_EQ(Text(row, 25, 2), n == stored ? "->" : "  ");
+    }
+    EXPECT_EQ(Text(9, 28, 23), "7.  Return to Main Menu");
+    EXPECT_EQ(Text(11, 28, 21), "Make Your Selection :");
+    EXPECT_FALSE(line->DataReady());
+  }
+}
+
+TEST_F(ProtocolMenuTest, OneToSixIsStoredAtOnceAnythingElseChangesNothing) {
+  const struct {
+    std::string_view key;
+    std::int16_t stored;  // 0: the account is left as it was
+  } cases[] = {{"1", 1},  {"6", 6}, {"4", 4}, {"7", 0},     {"0", 0},
+               {"\r", 0}, {"x", 0}, {"-", 0}, {"\0H"sv, 0}, {"\0P"sv, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.key));
+    service.AccountBuffer.Protocol = 3;
+    WriteBackAccount(service);
+    const std::string before = dir.Read("FAXUSER.DAT");
+    line->Queue(c.key);
+    ProtocolMenu(service);
+
+    const std::int16_t expected = c.stored != 0 ? c.stored : 3;
+    EXPECT_EQ(service.AccountBuffer.Protocol, expected);
+    EXPECT_EQ(service.AccountRecNo, 2);
+    AccountFile file;
+    EXPECT_EQ(file.Read(2).Protocol, expected);
+    EXPECT_EQ(file.Read(1), NewAccount("A"));
+    EXPECT_EQ(file.Read(3), NewAccount("C"));
+    if (c.stored == 0) {
+      EXPECT_EQ(dir.Read("FAXUSER.DAT"), before);
+    }
+  }
+}
+
+// The menu does not re-read: its write replaces the whole record, also the
+// same protocol again, so a change made to the file since is overwritten.
+TEST_F(ProtocolMenuTest, TheSameChoiceAgainStillRewritesTheWholeRecord) {
+  service.AccountBuffer.Protocol = 5;
+  WriteBackAccount(service);
+  {
+    AccountFile file;
+    AccountRecord changed = file.Read(2);
+    changed.PageCredits = 9;
+    file.Write(2, changed);
+  }
+  line->Queue("5");
+  ProtocolMenu(service);
+  EXPECT_EQ(AccountFile().Read(2), service.AccountBuffer);
+  EXPECT_EQ(AccountFile().Read(2).PageCredits, 0);
+}
+
+TEST_F(ProtocolMenuTest, MainMenuKeyFiveOpensItAndRedraws) {
+  FillMenuItems(service);
+  line->Queue("52");
+  EXPECT_EQ(PromptMenu(service), MenuNext::kDraw);
+  EXPECT_NE(line->sent().find("Make Your Selection : "), std::string::npos);
+  EXPECT_EQ(AccountFile().Read(2).Protocol, 2);
+}
+
+}  // namespace
+}  // namespace telvo
