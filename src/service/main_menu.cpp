@@ -16,6 +16,7 @@
 #include "screen/markup.h"
 #include "service/pending_services.h"
 #include "service/protocol_menu.h"
+#include "service/sysop_menu.h"
 
 namespace telvo {
 namespace {
@@ -106,7 +107,7 @@ MenuNext RunEntry(FaxService& service, char key, bool byBar) {
     case 'G':
       Leave(service, "G", true);
     case '*':
-      if (door.caller.IsSysop == 1) ServiceNotAvailable(door);
+      if (door.caller.IsSysop == 1) SysopMenu(service);
       return MenuNext::kDraw;
     default:
       return MenuNext::kDraw;

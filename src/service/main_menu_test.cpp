@@ -175,7 +175,6 @@ TEST_F(MainMenuTest, ServicesStillToComeSayWhyAndWaitForEnter) {
   } cases[] = {
       {"1\r", 0},
       {"4\r", 0},
-      {"*\r", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
@@ -240,6 +239,13 @@ TEST_F(MainMenuTest, StarIsIgnoredForACallerWhoIsNotTheSysop) {
   EXPECT_EQ(PromptMenu(service), MenuNext::kDraw);
   EXPECT_EQ(line->sent().find(kNotAvailable), std::string::npos);
   EXPECT_EQ(line->sent().find("Invalid selection!"), std::string::npos);
+}
+
+TEST_F(MainMenuTest, StarOpensTheSysopMenuForTheSysop) {
+  call.door.caller.IsSysop = 1;
+  line->Queue("*Q");
+  EXPECT_EQ(PromptMenu(service), MenuNext::kDraw);
+  EXPECT_NE(line->sent().find("Telvo Sysop Menu"), std::string::npos);
 }
 
 TEST_F(MainMenuTest, AnythingElseIsAnInvalidSelectionWithABeep) {

@@ -42,6 +42,12 @@ struct FaxService {
   // lookup has found or made it, so no write-back can land anywhere before.
   AccountRecord AccountBuffer;
   std::int16_t AccountRecNo = 0;
+  // The sysop's working record while accounts are viewed, edited or deleted,
+  // apart from AccountBuffer so that maintenance never touches the caller's.
+  AccountRecord EditRecord;
+  // The name of the file the caller last uploaded, upper case; empty until
+  // the first upload of the call. Fax dispatch sends it and then deletes it.
+  std::string UploadFileName;
   // Toll-free exchange prefixes. Until a file replaces it, each list is the
   // single entry 0 (upper bound 1).
   PrefixList LocalPrefixes = PrefixList(2, 0);

@@ -1,7 +1,7 @@
 #pragma once
 // The fax actions that the main menu offers before they are built: uploading
-// a file (1), dialling and sending the fax (4) and the sysop's account menu
-// (*). Each of them tells the caller so and returns to the menu, which redraws.
+// a file (1) and dialling and sending the fax (4). Each of them tells the
+// caller so and returns to the menu, which redraws.
 
 #include "framework/door.h"
 

@@ -1,0 +1,181 @@
+#include "service/edit_account.h"
+
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+
+#include "dropfiles/numbers.h"
+#include "framework/get_input.h"
+#include "framework/pauses.h"
+#include "lowlevel/run_time_error.h"
+#include "screen/markup.h"
+#include "service/account_file.h"
+#include "service/sysop_menu.h"
+
+namespace telvo {
+namespace {
+
+constexpr std::int32_t kLargestCount = std::numeric_limits<std::int16_t>::max();
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Shows a prompt and returns the sysop's answer as typed.
+std::string Ask(Door& door, std::string_view prompt, std::int16_t maxLen) {
+  PrintMarkup(door.display, prompt, {.fg = 14});
+  GetInput(door, maxLen, 0, 15, 0);
+  return door.display.InputText;
+}
+
+// Whether the number an answer starts with is below zero before any
+// rounding: "-0.4" is refused like "-1", while "-0" is simply zero.
+bool IsBelowZero(std::string_view answer) {
+  std::size_t pos = answer.find_first_not_of(' ');
+  if (pos == std::string_view::npos || answer[pos] != '-') return false;
+  bool point = false;
+  for (++pos; pos < answer.size(); ++pos) {
+    const char c = answer[pos];
+    if (c >= '1' && c <= '9') return true;
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c != '0') {
+      return false;
+    }
+  }
+  return false;
+}
+
+// The record number an answer asks for; the prompts take three characters,
+// so it always fits.
+std::int32_t RecordNumberOf(std::string_view answer) { return ToInt32(answer); }
+
+bool IsRecordOnFile(std::int32_t n) {
+  return n >= 1 && n <= AccountFile().Count();
+}
+
+// Page credits and pages sent: the five-character prompt reaches 99999, but
+// the file holds 16 bits, so a larger answer is refused out loud rather than
+// wrapped into a negative count. A negative answer is refused silently.
+void EditCount(Door& door, std::string_view prompt, std::int16_t& field,
+               bool& changed) {
+  NewLines(door.display, 1);
+  const std::string answer = Ask(door, prompt, 5);
+  if (IsBelowZero(answer)) return;
+  const std::int32_t value = ToInt32(answer);
+  if (value > kLargestCount) {
+    NewLines(door.display, 1);
+    PrintMarkup(door.display,
+                std::string_view("Too large: 32767 is the most this field "
+                                 "holds. It was not changed."),
+                {.fg = 12, .newline = 1});
+    PauseForEnter(door);
+    return;
+  }
+  field = static_cast<std::int16_t>(value);
+  changed = true;
+}
+
+// Edits record n field by field until "Q", then writes it once if anything
+// changed. The file is not held open while the sysop types.
+void EditRecordNumber(FaxService& service, std::int32_t n) {
+  Door& door = service.door;
+  Display& display = door.display;
+  AccountRecord& record = service.EditRecord;
+  bool changed = false;
+  record = AccountFile().Read(n);
+
+  for (;;) {
+    ShowAccountFields(service);
+    NewLines(display, 1);
+    const std::string letter =
+        Upper(Ask(door, "Enter Field Letter to Edit [Q=Quit] : ", 1));
+    if (letter == "Q") break;
+    if (letter == "A") {
+      NewLines(display, 1);
+      const std::string name =
+          Ask(door, "Enter User Name [30 char max] : ", 30);
+      if (!name.empty()) {
+        record.Name = AccountName(Upper(name));
+        changed = true;
+      }
+    } else if (letter == "B") {
+      EditCount(door, "Enter Page Credits : ", record.PageCredits, changed);
+    } else if (letter == "C") {
+      EditCount(door, "Enter Pages Sent : ", record.PagesSent, changed);
+    } else if (letter == "D") {
+      NewLines(display, 1);
+      const std::string answer = Upper(Ask(door, "Long Distance? [Y/N] : ", 1));
+      if (answer == "Y" || answer == "N") {
+        record.LongDistance = answer[0];
+        changed = true;
+      }
+    }
+  }
+  if (changed) AccountFile().Write(n, record);
+}
+
+// Shows record n and removes it once the sysop confirms.
+void ConfirmAndDelete(FaxService& service, std::int32_t n) {
+  Door& door = service.door;
+  Display& display = door.display;
+  service.EditRecord = AccountFile().Read(n);
+  NewLines(display, 1);
+  ShowAccountFields(service);
+  NewLines(display, 1);
+  if (Upper(Ask(door, "Delete This Account? [Y/N] : ", 1)) != "Y") return;
+  // Also moves the caller's own AccountRecNo when their record shifted.
+  DeleteAccountRecord(service, n);
+  NewLines(display, 1);
+  PrintMarkup(display, std::string_view("User Account Deleted..."),
+              {.fg = 11, .newline = 1});
+  PauseForEnter(door);
+}
+
+}  // namespace
+
+void EditAccount(FaxService& service) {
+  UnderTrap(ErrorTrap::kReporter, [&] {
+    Door& door = service.door;
+    NewLines(door.display, 1);
+    for (;;) {
+      NewLines(door.display, 1);
+      const std::string answer =
+          Upper(Ask(door, "Enter User Number to Edit [?=List, Q=Quit] : ", 3));
+      const std::int32_t n = RecordNumberOf(answer);
+      if (n == 0) {
+        if (answer == "?") ListAccounts(service);
+      } else if (IsRecordOnFile(n)) {
+        // A record is only ever left with "Q", and that ends the editing.
+        EditRecordNumber(service, n);
+        return;
+      }
+      if (answer == "Q") return;
+    }
+  });
+}
+
+void DeleteAccount(FaxService& service) {
+  UnderTrap(ErrorTrap::kReporter, [&] {
+    Door& door = service.door;
+    NewLines(door.display, 1);
+    for (;;) {
+      NewLines(door.display, 1);
+      const std::string answer = Upper(
+          Ask(door, "Enter User Number to Delete [?=List, Q=Quit] : ", 3));
+      const std::int32_t n = RecordNumberOf(answer);
+      if (n == 0) {
+        if (answer == "?") ListAccounts(service);
+      } else if (IsRecordOnFile(n)) {
+        ConfirmAndDelete(service, n);
+      }
+      if (answer == "Q") return;
+    }
+  });
+}
+
+}  // namespace telvo
