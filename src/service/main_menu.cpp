@@ -16,6 +16,7 @@
 #include "screen/markup.h"
 #include "service/pending_services.h"
 #include "service/protocol_menu.h"
+#include "service/send_fax.h"
 #include "service/sysop_menu.h"
 
 namespace telvo {
@@ -84,8 +85,10 @@ MenuNext RunEntry(FaxService& service, char key, bool byBar) {
   Door& door = service.door;
   switch (key) {
     case '1':  // upload the file to fax
-    case '4':  // dial and send the fax
       ServiceNotAvailable(door);
+      return MenuNext::kDraw;
+    case '4':
+      SendFax(service);
       return MenuNext::kDraw;
     case '5':
       ProtocolMenu(service);

@@ -174,7 +174,6 @@ TEST_F(MainMenuTest, ServicesStillToComeSayWhyAndWaitForEnter) {
     std::int16_t sysop;
   } cases[] = {
       {"1\r", 0},
-      {"4\r", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);

@@ -1,7 +1,6 @@
 #pragma once
-// The fax actions that the main menu offers before they are built: uploading
-// a file (1) and dialling and sending the fax (4). Each of them tells the
-// caller so and returns to the menu, which redraws.
+// A fax action that the main menu offers before it is built: uploading a file
+// (1). It tells the caller so and returns to the menu, which redraws.
 
 #include "framework/door.h"
 

@@ -1,0 +1,345 @@
+#include "service/send_fax.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dropfiles/numbers.h"
+#include "dropfiles/text_file.h"
+#include "framework/get_input.h"
+#include "framework/pauses.h"
+#include "lowlevel/file_tests.h"
+#include "lowlevel/run_time_error.h"
+#include "platform/paths.h"
+#include "screen/markup.h"
+#include "service/account_file.h"
+#include "service/fax_number.h"
+#include "service/page_count.h"
+
+namespace telvo {
+namespace {
+
+constexpr std::size_t kJudgedTail = 9;
+
+// What one dispatch works with; nothing of it outlives the call of SendFax.
+struct FaxCall {
+  std::int32_t Pages = 1;
+  std::string EnteredAreaCode;
+  std::string Prefix;
+  std::string Number;
+  std::string DialString;
+  bool TollFree = false;
+};
+
+[[noreturn]] void ThrowErrno(int err, const std::string& path) {
+  throw RunTimeError(ErrorNumberForErrno(err),
+                     path + ": " + std::strerror(err));
+}
+
+void Say(Door& door, std::string_view text, std::int16_t fg, bool lineEnd,
+         std::int16_t col = 0) {
+  PrintMarkup(door.display, text,
+              {.fg = fg,
+               .col = col,
+               .newline = lineEnd ? std::int16_t{1} : std::int16_t{0}});
+}
+
+void SayAndPause(Door& door, std::string_view text, std::int16_t fg) {
+  Say(door, text, fg, true);
+  PauseForEnter(door);
+}
+
+// The caller's answer to one question, echoed in white.
+std::string Ask(Door& door, std::int16_t maxLen) {
+  GetInput(door, maxLen, 0, 15, 0);
+  return door.display.InputText;
+}
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The upload as it lies in the node directory, when there is one to send.
+// Only a plain file directly in the directory qualifies: whatever the name
+// holds, nothing elsewhere is ever sent or deleted.
+std::optional<std::string> UploadOnDisk(const std::string& name) {
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of(std::string_view("/\\\0", 3)) != std::string::npos) {
+    return std::nullopt;
+  }
+  std::string path = ResolvePath(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    return std::nullopt;
+  }
+  return path;
+}
+
+std::int64_t FileLength(const std::string& path) {
+  // Non-blocking, in case the file was swapped for a FIFO since the test.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, path);
+  struct stat st;
+  const int result = fstat(fd, &st);
+  const int err = errno;
+  close(fd);
+  if (result != 0) ThrowErrno(err, path);
+  return static_cast<std::int64_t>(st.st_size);
+}
+
+void RemoveIfPresent(const std::string& path) {
+  if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+}
+
+void RemoveLog() {
+  if (FileMissing(kBitfaxLog) == 0) RemoveIfPresent(ResolvePath(kBitfaxLog));
+}
+
+// True, false, or nothing when BITFAX left no log at all. A log without a
+// single line (zero bytes) holds no "OK" and so says not sent.
+std::optional<bool> LogSaysSent() {
+  if (FileMissing(kBitfaxLog) != 0) return std::nullopt;
+  TextReader reader(ResolvePath(kBitfaxLog));
+  std::string line, last;
+  bool any = false;
+  while (reader.ReadLine(line)) {
+    last.swap(line);
+    any = true;
+  }
+  return any && BitfaxLineSaysSent(last);
+}
+
+// Every refusal once the prefix is known: the account may lack the
+// authorization, or hold it without the credits for this file.
+bool RefusedAsNotFree(Door& door, const AccountRecord& account,
+                      std::int32_t pages) {
+  if (account.LongDistance == 'Y' && account.PageCredits < pages) {
+    SayAndPause(door, "Sorry, You do not have Long Distance Authorization", 11);
+    return true;
+  }
+  if (account.LongDistance == 'N') {
+    SayAndPause(door, "Not a Local Number!", 11);
+    return true;
+  }
+  return false;
+}
+
+void SearchList(Door& door, const PrefixList& list, std::int32_t prefix,
+                FaxCall& call) {
+  if (PrefixListed(list, prefix)) {
+    Say(door, "Toll Free Faxing Authorized", 11, true);
+    call.TollFree = true;
+  }
+}
+
+// Area code, prefix and number, with every test that can refuse the call on
+// the way. False when the dispatch ends here.
+bool TakeNumber(FaxService& service, FaxCall& call) {
+  Door& door = service.door;
+  const ServiceSettings& settings = service.settings;
+  const AccountRecord& account = service.AccountBuffer;
+
+  Say(door, "Enter Area Code `[ENTER=Local]`: ", 14, false);
+  call.EnteredAreaCode = Ask(door, 3);
+  const std::string& area = call.EnteredAreaCode;
+  call.TollFree = false;
+
+  // A long-distance call is refused before the prefix is even asked.
+  if (IsLongDistance(area, settings)) {
+    if (account.LongDistance == 'Y' && account.PageCredits < call.Pages) {
+      SayAndPause(door, "Sorry, You have exhausted Long Distance Authorization",
+                  11);
+      return false;
+    }
+    if (account.LongDistance == 'N') {
+      SayAndPause(door, "Sorry!, You do not have Long Distance Authorization",
+                  11);
+      return false;
+    }
+  }
+
+  Say(door, "Enter Prefix: ", 14, false, 18);
+  call.Prefix = Ask(door, 3);
+  if (call.Prefix.size() < 3) return false;
+
+  // An 800 call is free: no list, no test.
+  if (area != kFreephoneAreaCode) {
+    const std::int32_t prefix = PrefixValue(call.Prefix);
+    // A zone configured as an empty line claims the calls without area code,
+    // so the local list only speaks when all three zones have one.
+    if (area.empty() && !settings.AreaCode1.empty() &&
+        !settings.AreaCode2.empty() && !settings.AreaCode3.empty()) {
+      SearchList(door, service.LocalPrefixes, prefix, call);
+      if (!call.TollFree && RefusedAsNotFree(door, account, call.Pages)) {
+        return false;
+      }
+    }
+    // Each zone on its own: two zones with the same code are both searched.
+    if (area == settings.AreaCode1)
+      SearchList(door, service.Zone1Prefixes, prefix, call);
+    if (area == settings.AreaCode2)
+      SearchList(door, service.Zone2Prefixes, prefix, call);
+    if (area == settings.AreaCode3)
+      SearchList(door, service.Zone3Prefixes, prefix, call);
+    if (!call.TollFree && RefusedAsNotFree(door, account, call.Pages)) {
+      return false;
+    }
+  }
+
+  Say(door, "Enter Number: ", 14, false, 18);
+  call.Number = Ask(door, 4);
+  return call.Number.size() >= 4;
+}
+
+// The caller confirms the number and says whether it needs a leading 1.
+bool Confirm(Door& door, FaxCall& call) {
+  NewLines(door.display, 1);
+  Say(door,
+      FaxDestination(call.EnteredAreaCode, call.Prefix, call.Number) +
+          ", Correct? [Y/N]: ",
+      11, false);
+  if (Upper(Ask(door, 1)) != "Y") return false;
+
+  Say(door,
+      "Does a }[}^1^}]} Need to be Added to Place This Call "
+      "[{Y{/{N{]?:",
+      11, false);
+  const std::string answer = Upper(Ask(door, 1));
+  if (answer != "Y" && answer != "N") return false;
+  call.DialString = FaxDialString(answer == "Y", call.EnteredAreaCode,
+                                  call.Prefix, call.Number);
+  return true;
+}
+
+// Runs BITFAX with the upload and the digits, each one argument of its own:
+// no shell ever reads what the caller typed. Its output goes to the sysop's
+// terminal, which the console hands over meanwhile and repaints afterwards.
+void RunBitfax(Door& door, const std::string& upload,
+               const std::string& dialString) {
+  if (FileMissing(kBitfaxProgram) != 0) {
+    throw RunTimeError(
+        kErrFileNotFound,
+        std::string(kBitfaxProgram) + ": no fax program in the node directory");
+  }
+  std::string program = ResolvePath(kBitfaxProgram);
+  if (program.find('/') == std::string::npos) program = "./" + program;
+  const std::vector<std::string> argv = {program, "-F" + upload,
+                                         "-P" + dialString};
+
+  Console& console = door.console();
+  const int terminal = console.TerminalFd();
+  if (terminal >= 0) console.Suspend();
+  const int status = door.platform.programs.Run(
+      argv,
+      ProgramIo{.stdin_fd = -1, .stdout_fd = terminal, .stderr_fd = terminal});
+  if (terminal >= 0) console.Resume();
+  if (status == -1) {
+    throw RunTimeError(kErrPathFileAccess,
+                       program + ": the fax program could not be started");
+  }
+}
+
+void Charge(FaxService& service, const FaxCall& call) {
+  RereadAccount(service);
+  AccountRecord& account = service.AccountBuffer;
+  if (ChargesPages(call.EnteredAreaCode, service.settings, call.TollFree)) {
+    const std::int64_t left =
+        static_cast<std::int64_t>(account.PageCredits) - call.Pages;
+    account.PageCredits = static_cast<std::int16_t>(left < 0 ? 0 : left);
+  }
+  // The count is a 16-bit field: a sum past its top wraps, and a wrapped
+  // (negative) count is stored as 0.
+  const auto sent = static_cast<std::int16_t>(static_cast<std::uint16_t>(
+      static_cast<std::int64_t>(account.PagesSent) + call.Pages));
+  account.PagesSent = sent < 0 ? std::int16_t{0} : sent;
+  WriteBackAccount(service);
+}
+
+void Dispatch(FaxService& service) {
+  Door& door = service.door;
+  RereadAccount(service);
+  NewLines(door.display, 3);
+
+  const std::optional<std::string> upload =
+      UploadOnDisk(service.UploadFileName);
+  if (!upload) {
+    SayAndPause(door, "No file to send!", 13);
+    return;
+  }
+
+  FaxCall call;
+  call.Pages = PageCount(FileLength(*upload));
+  Say(door, "Ready To Send " + service.UploadFileName, 11, true);
+  Say(door, "Number of Pages to Send = " + SignedNumberText(call.Pages), 4,
+      true);
+  NewLines(door.display, 1);
+
+  if (!TakeNumber(service, call)) return;
+  if (!Confirm(door, call)) return;
+
+  // The last look at the credits, for every call that could cost pages.
+  if (!call.TollFree && call.EnteredAreaCode != kFreephoneAreaCode &&
+      service.AccountBuffer.PageCredits < call.Pages) {
+    SayAndPause(door, "Sorry, Not Enough Page Credits Remaining", 11);
+    return;
+  }
+
+  NewLines(door.display, 1);
+  Say(door, "Please Wait, Your Fax is being sent...", 14, true);
+  Say(door, "This may take a couple of minutes...", 14, true);
+  // Only what this run writes may judge it, not a log an interrupted
+  // earlier call left behind.
+  RemoveLog();
+  RunBitfax(door, *upload, call.DialString);
+
+  const std::optional<bool> sent = LogSaysSent();
+  if (sent == false) {
+    NewLines(door.display, 1);
+    Say(door,
+        "Line Busy, Unable to send your Fax at this time, please try later", 5,
+        true);
+    // Used up before the pause, so that a caller who hangs up there leaves
+    // nothing behind.
+    RemoveLog();
+    RemoveIfPresent(*upload);
+    PauseForEnter(door);
+    return;
+  }
+  // No log at all counts as sent, without the message.
+  if (sent == true) {
+    NewLines(door.display, 1);
+    Say(door, "Your file has been successfully `FAX`ed", 14, true);
+  }
+  RemoveLog();
+  RemoveIfPresent(*upload);
+  Charge(service, call);
+  PauseForEnter(door);
+}
+
+}  // namespace
+
+bool BitfaxLineSaysSent(std::string_view lastLine) {
+  const std::size_t end = lastLine.find_last_not_of(' ');
+  lastLine = end == std::string_view::npos ? std::string_view()
+                                           : lastLine.substr(0, end + 1);
+  if (lastLine.size() > kJudgedTail) {
+    lastLine.remove_prefix(lastLine.size() - kJudgedTail);
+  }
+  return lastLine.find("OK") != std::string_view::npos;
+}
+
+void SendFax(FaxService& service) {
+  UnderTrap(ErrorTrap::kReporter, [&] { Dispatch(service); });
+}
+
+}  // namespace telvo
