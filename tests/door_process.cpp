@@ -1,6 +1,8 @@
 #include "door_process.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -20,12 +22,37 @@ std::int64_t NowMs() {
       .count();
 }
 
+// A connected pair of TCP sockets on loopback, as a board's listener would
+// accept a caller: ends[0] is the caller's, ends[1] the door's.
+void ConnectOnLoopback(int ends[2]) {
+  int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    throw std::runtime_error("loopback listener");
+  }
+  ends[0] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (ends[0] < 0 || connect(ends[0], reinterpret_cast<sockaddr*>(&address), length) != 0) {
+    throw std::runtime_error("loopback connect");
+  }
+  ends[1] = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  close(listener);
+  if (ends[1] < 0) throw std::runtime_error("loopback accept");
+}
+
 }  // namespace
 
 DoorProcess::DoorProcess(std::string node_dir, DoorOptions options)
     : options_(std::move(options)) {
   int pair[2] = {-1, -1};
-  if (options_.caller_line && socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+  if (options_.caller_line && options_.caller_tcp) {
+    ConnectOnLoopback(pair);
+  } else if (options_.caller_line &&
+             socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     throw std::runtime_error("socketpair");
   }
   std::string console_path = "none";
@@ -35,12 +62,15 @@ DoorProcess::DoorProcess(std::string node_dir, DoorOptions options)
       throw std::runtime_error("posix_openpt");
     }
     console_path = ptsname(console_fd_);
+    console_path_ = console_path;
+    console_modes_at_start_ = ConsoleModes();
   }
 
   std::vector<std::string> env_text = {"PATH=/usr/bin:/bin", "TELVO_CONSOLE=" + console_path,
                                        "HOME=/tmp", "TERM=xterm"};
-  if (options_.caller_line) {
-    env_text.push_back("TELVO_COM" + std::to_string(options_.caller_port) + "=fd:3");
+  if (options_.caller_line && !options_.caller_line_value.empty()) {
+    env_text.push_back("TELVO_COM" + std::to_string(options_.caller_port) + "=" +
+                       options_.caller_line_value);
   }
   for (const auto& [name, value] : options_.environment) env_text.push_back(name + "=" + value);
   std::vector<std::string> arg_text = {TELVO_PROGRAM};
@@ -61,6 +91,10 @@ DoorProcess::DoorProcess(std::string node_dir, DoorOptions options)
     dup2(null_fd, 1);
     dup2(null_fd, 2);
     if (options_.caller_line) dup2(pair[1], 3);
+    if (options_.caller_line && options_.caller_on_stdio) {
+      dup2(pair[1], 0);
+      dup2(pair[1], 1);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
@@ -87,7 +121,9 @@ void DoorProcess::PumpOnce(int wait_ms) {
     ssize_t n = read(caller_fd_, buffer, sizeof buffer);
     if (n > 0) {
       caller_bytes_.append(buffer, n);
-      caller_screen_.Feed({buffer, static_cast<size_t>(n)});
+      const std::string_view got(buffer, static_cast<size_t>(n));
+      caller_screen_.Feed(options_.caller_client ? options_.caller_client(got)
+                                                 : std::string(got));
       std::string answers = caller_screen_.TakeAnswers();
       if (options_.answer_ansi_probe && !answers.empty()) CallerTypes(answers);
     } else if (n == 0) {
@@ -97,7 +133,10 @@ void DoorProcess::PumpOnce(int wait_ms) {
   }
   if (console_fd_ >= 0 && (fds[1].revents & POLLIN)) {
     ssize_t n = read(console_fd_, buffer, sizeof buffer);
-    if (n > 0) console_screen_.Feed({buffer, static_cast<size_t>(n)});
+    if (n > 0) {
+      console_bytes_.append(buffer, n);
+      console_screen_.Feed({buffer, static_cast<size_t>(n)});
+    }
     console_screen_.TakeAnswers();
   }
 }
@@ -132,6 +171,18 @@ void DoorProcess::CallerHangsUp() {
   if (caller_fd_ < 0) return;
   close(caller_fd_);
   caller_fd_ = -1;
+}
+
+termios DoorProcess::ConsoleModes() const {
+  termios modes{};
+  if (console_path_.empty()) throw std::runtime_error("no console");
+  // O_NOCTTY: the test must not make the door's console its own terminal.
+  int fd = open(console_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("open " + console_path_);
+  const int got = tcgetattr(fd, &modes);
+  close(fd);
+  if (got != 0) throw std::runtime_error("tcgetattr " + console_path_);
+  return modes;
 }
 
 void DoorProcess::Signal(int signal_number) {

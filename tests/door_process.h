@@ -4,6 +4,7 @@
 // console on a pty, each read through a terminal emulator.
 
 #include <sys/types.h>
+#include <termios.h>
 
 #include <functional>
 #include <map>
@@ -21,6 +22,16 @@ struct DoorOptions {
   int caller_port = 2;
   bool console = true;        // a pty as TELVO_CONSOLE, else "none"
   bool answer_ansi_probe = true;  // the caller's terminal answers ESC [6n
+  // How the caller's connection reaches the door (with caller_line): a TCP
+  // connection on loopback instead of a socket pair; the value of
+  // TELVO_COM<port> ("" leaves it unset); also as standard input and output.
+  bool caller_tcp = false;
+  std::string caller_line_value = "fd:3";
+  bool caller_on_stdio = false;
+  // What the caller's client makes of the bytes it receives before they
+  // reach its screen (a telnet client takes its commands out); unset, the
+  // screen gets them all.
+  std::function<std::string(std::string_view)> caller_client = nullptr;
 };
 
 class DoorProcess {
@@ -52,6 +63,17 @@ class DoorProcess {
   TerminalScreen& console_screen() { return console_screen_; }
   // Every byte the caller received, in order.
   const std::string& caller_bytes() const { return caller_bytes_; }
+  // The test's end of the caller's line, for a program that plays the
+  // caller's side (a file transfer). Nothing may pump while it runs, or the
+  // harness would take its bytes.
+  int caller_fd() const { return caller_fd_; }
+  // Every byte the sysop's terminal received, in order.
+  const std::string& console_bytes() const { return console_bytes_; }
+  // The console terminal's modes as the door (or a program it started) has
+  // set them, read on the terminal's own side; and as they were before the
+  // door started.
+  termios ConsoleModes() const;
+  const termios& console_modes_at_start() const { return console_modes_at_start_; }
 
  private:
   void PumpOnce(int wait_ms);
@@ -64,6 +86,9 @@ class DoorProcess {
   TerminalScreen caller_screen_{25, 80, false};
   TerminalScreen console_screen_{25, 80, true};
   std::string caller_bytes_;
+  std::string console_path_;
+  std::string console_bytes_;
+  termios console_modes_at_start_{};
 };
 
 }  // namespace telvo::e2e
