@@ -25,6 +25,7 @@ enum DropFileType : std::int16_t {
   kSfdoorsDat = 7,
   kUserinfoDat = 8,
   kGtuserBbs = 9,
+  kDoor32Sys = 10,
 };
 
 // A number the door only carries from the board's file back to it, never
@@ -55,6 +56,10 @@ struct CallerInfo {
   std::int16_t ErrorCorrected = 0;  // nonzero = true
   std::int16_t NodeNumber = 0;
   CarriedNumber DataBits = 0;
+  // DOOR32.SYS hands the connection over itself: how (0 local, 1 serial,
+  // 2 telnet) and on which descriptor (-1 when the caller is on stdio).
+  std::int16_t CommType = 0;
+  std::int32_t CommHandle = 0;
 
   // Terminal and sysop console.
   std::int16_t ColorOn = 0;  // -1/0

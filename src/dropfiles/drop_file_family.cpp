@@ -11,9 +11,9 @@ struct NameTest {
 // Tried in this order; the first match wins (USERS.SYS must come after
 // PCBOARD.SYS is ruled out, and so on).
 constexpr NameTest kEndings[] = {
-    {"PCBOARD.SYS", kPcboardSys}, {"USERS.SYS", kUsersSys},
-    {"DOOR.SYS", kDoorSys},       {"CALLINFO.BBS", kCallinfoBbs},
-    {"CHAIN.TXT", kChainTxt},
+    {"PCBOARD.SYS", kPcboardSys},   {"USERS.SYS", kUsersSys},
+    {"DOOR.SYS", kDoorSys},         {"DOOR32.SYS", kDoor32Sys},
+    {"CALLINFO.BBS", kCallinfoBbs}, {"CHAIN.TXT", kChainTxt},
 };
 constexpr NameTest kLaterEndings[] = {
     {"SFDOORS.DAT", kSfdoorsDat},

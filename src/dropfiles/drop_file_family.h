@@ -1,6 +1,7 @@
 #pragma once
 // Which drop-file family a path names, judged by the end of the (upper-cased)
-// path alone, so MYDOOR.SYS is a DOOR.SYS and DORINFO1.DEF a DORINFOx.DEF.
+// path alone, so MYDOOR.SYS is a DOOR.SYS, DORINFO1.DEF a DORINFOx.DEF and
+// DOOR32.SYS (which does not end in "DOOR.SYS") a family of its own.
 
 #include <string>
 #include <string_view>

@@ -24,7 +24,9 @@ TEST(DropFileFamily, ChosenByTheEndOfThePath) {
       {"/BBS/USERINFO.DAT", kUserinfoDat},
       {"/BBS/GTUSER.BBS", kGtuserBbs},
       {"/BBS/door.sys", kNoDropFile},  // the path is upper-cased before the test
-      {"/BBS/DOOR32.SYS", kNoDropFile},
+      {"/BBS/DOOR32.SYS", kDoor32Sys},
+      {"/BBS/NODE1/MYDOOR32.SYS", kDoor32Sys},
+      {"/BBS/DOOR32.SYS.BAK", kNoDropFile},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FamilyOfPath(c.path), c.family) << c.path;

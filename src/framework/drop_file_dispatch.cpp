@@ -5,6 +5,7 @@
 #include "dropfiles/callinfo.h"
 #include "dropfiles/chain_txt.h"
 #include "dropfiles/dorinfo.h"
+#include "dropfiles/door32_sys.h"
 #include "dropfiles/door_sys.h"
 #include "dropfiles/drop_file_family.h"
 #include "dropfiles/gtuser.h"
@@ -55,6 +56,8 @@ void ReadDropFile(Door& door, DropFileType family, const LocalTime& now) {
         return GetChainTxt(caller);
       case kGtuserBbs:
         return GetGtuser(caller, now);
+      case kDoor32Sys:
+        return GetDoor32Sys(caller, now);
       default:
         throw RunTimeError(kErrIllegalFunctionCall,
                            "no reader for the drop file " + caller.DropFilePath);
@@ -89,6 +92,7 @@ bool WriteDropFileBack(Door& door) {
         return true;
       case kChainTxt:
       case kGtuserBbs:
+      case kDoor32Sys:
         return true;  // read-only families: the board expects nothing back
       default:
         return false;

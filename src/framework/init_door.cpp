@@ -1,5 +1,6 @@
 #include "framework/init_door.h"
 
+#include "dropfiles/door32_sys.h"
 #include "dropfiles/drop_file_family.h"
 #include "dropfiles/numbers.h"
 #include "framework/carrier_lost.h"
@@ -13,6 +14,7 @@
 #include "lowlevel/door_end.h"
 #include "lowlevel/os_version.h"
 #include "lowlevel/run_time_error.h"
+#include "platform/line_ports.h"
 #include "screen/clear_screen.h"
 #include "screen/time_figures.h"
 
@@ -95,6 +97,16 @@ void ReadGtuserLines(Door& door) {
   if (caller.NodeNumber <= 0) caller.NodeNumber = 1;
 }
 
+// A DOOR32.SYS names the connection itself, so its descriptor chooses the
+// line; a TELVO_COM1 of the sysop's still wins, as for every other family.
+void TakeHandedDownLine(Door& door) {
+  const CallerInfo& caller = door.caller;
+  if (caller.DropFileType != kDoor32Sys || door.line) return;
+  if (!door.platform.getenv("TELVO_COM1").empty()) return;
+  door.line = MakeHandedDownLine(caller.CommType == kCommTelnet,
+                                 caller.CommHandle, door.console().TerminalFd());
+}
+
 void CompleteCallerRecord(CallerInfo& caller) {
   if (caller.FirstName.empty()) {
     std::size_t blank = caller.FullName.find(' ');
@@ -133,6 +145,7 @@ void InitDoor(Door& door) {
     ComputeTimeFigures(door.display);
 
     if (caller.LocalMode == 0) {
+      TakeHandedDownLine(door);
       door.OpenLine();
       if (door.line) door.line->ArmCarrierWatch([&door] { CarrierLost(door); });
     }

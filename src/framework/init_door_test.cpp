@@ -1,9 +1,12 @@
 #include "framework/init_door.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "lowlevel/door_end.h"
 #include "lowlevel/run_time_error.h"
+#include "platform/telnet_line.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"
 #include "testing/test_door.h"
@@ -96,6 +99,42 @@ TEST_F(InitDoorTest, UserinfoReadsTheDoorSysBesideIt) {
   EXPECT_EQ(caller.FirstName, "MARY");
   EXPECT_EQ(caller.MinutesLeft, 30);
   EXPECT_EQ(caller.LocalMode, 1);
+}
+
+TEST_F(InitDoorTest, Door32SysDescriptorChoosesTheLineUnlessTelvoCom1Does) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  const std::string handed = std::to_string(pair[0]);
+  struct Case {
+    std::string comm_type, handle, telvo_com1;
+    int local_mode;
+    bool telnet_on_pair, recording_line;
+  } cases[] = {
+      {"2", handed, "", 0, true, false},
+      {"2", handed, "fd:0", 0, false, true},
+      {"0", "-1", "", 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.comm_type + " " + c.handle + " " + c.telvo_com1);
+    testing::TestDoor door;
+    if (!c.telvo_com1.empty()) door.environment = {{"TELVO_COM1", c.telvo_com1}};
+    dir.Write("door32.sys", CrLfLines({c.comm_type, c.handle, "38400", "Board", "12",
+                                       "Ann Lee", "ANN", "20", "30", "1", "2"}));
+    dir.Write("telvo.cfg", CrLfLines({"DOOR32.SYS", "Board", "Bob", "Sysop"}));
+    door.door.arguments = "TELVO.CFG";
+    InitDoor(door.door);
+    EXPECT_EQ(door.door.caller.DropFileType, kDoor32Sys);
+    EXPECT_EQ(door.door.caller.LocalMode, c.local_mode);
+    auto* telnet = dynamic_cast<TelnetLine*>(door.door.line.get());
+    EXPECT_EQ(telnet != nullptr, c.telnet_on_pair);
+    if (telnet) {
+      EXPECT_EQ(telnet->read_fd(), pair[0]);
+    }
+    EXPECT_EQ(door.opened_ports, c.recording_line ? std::vector<int>{1} : std::vector<int>{});
+    door.door.ReleaseLine();
+  }
+  close(pair[0]);
+  close(pair[1]);
 }
 
 TEST_F(InitDoorTest, UnknownDropFileIsAConfigurationError) {

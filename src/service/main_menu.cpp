@@ -14,10 +14,10 @@
 #include "screen/box.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
-#include "service/pending_services.h"
 #include "service/protocol_menu.h"
 #include "service/send_fax.h"
 #include "service/sysop_menu.h"
+#include "service/upload_file.h"
 
 namespace telvo {
 namespace {
@@ -84,8 +84,8 @@ void ShowCredits(FaxService& service, bool byBar) {
 MenuNext RunEntry(FaxService& service, char key, bool byBar) {
   Door& door = service.door;
   switch (key) {
-    case '1':  // upload the file to fax
-      ServiceNotAvailable(door);
+    case '1':
+      UploadFile(service);
       return MenuNext::kDraw;
     case '4':
       SendFax(service);

@@ -21,7 +21,7 @@ using namespace std::literals;
 
 constexpr std::string_view kUp = "\0H"sv;
 constexpr std::string_view kDown = "\0P"sv;
-constexpr std::string_view kNotAvailable = "This service is not available yet.";
+constexpr std::string_view kUploadPrompt = "Enter Name + Extension of ASCII File to Upload";
 
 // A remote ANSI caller in colour, at the menu, with plenty of time left.
 class MainMenuTest : public ::testing::Test {
@@ -165,32 +165,7 @@ TEST_F(MainMenuTest, EveryRedrawPutsTheBarBackOnItemOne) {
   // runs item 1 rather than logging off.
   line->Queue(std::string(kUp) + "2" + "\r" + "\r" + "Q");
   EXPECT_EQ(StatusOfMenu(), 0);
-  EXPECT_NE(line->sent().find(kNotAvailable), std::string::npos);
-}
-
-TEST_F(MainMenuTest, ServicesStillToComeSayWhyAndWaitForEnter) {
-  const struct {
-    std::string keys;
-    std::int16_t sysop;
-  } cases[] = {
-      {"1\r", 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keys);
-    call.door.caller.IsSysop = c.sysop;
-    DrawMenu(service);
-    line->ClearSent();
-    line->Queue(c.keys);
-
-    MenuNext next;
-    do {
-      next = PromptMenu(service);
-    } while (next == MenuNext::kPrompt);
-
-    EXPECT_NE(line->sent().find(kNotAvailable), std::string::npos);
-    EXPECT_NE(line->sent().find("Press <"), std::string::npos);
-    EXPECT_FALSE(line->DataReady()) << "the pause took its Enter";
-  }
+  EXPECT_NE(line->sent().find(kUploadPrompt), std::string::npos);
 }
 
 // Key 6 leaves the line up for 4 seconds; entry 6 on the bar waits for Enter.
@@ -236,7 +211,7 @@ TEST_F(MainMenuTest, StarIsIgnoredForACallerWhoIsNotTheSysop) {
   call.door.caller.IsSysop = 0;
   line->Queue("*");
   EXPECT_EQ(PromptMenu(service), MenuNext::kDraw);
-  EXPECT_EQ(line->sent().find(kNotAvailable), std::string::npos);
+  EXPECT_EQ(line->sent().find("Telvo Sysop Menu"), std::string::npos);
   EXPECT_EQ(line->sent().find("Invalid selection!"), std::string::npos);
 }
 
