@@ -55,7 +55,7 @@ void PosixLine::MakeRaw(termios& mode) {
   mode.c_cc[VTIME] = 0;
 }
 
-void PosixLine::TakeInput(const unsigned char* bytes, std::size_t count) {
+void PosixLine::TakeTyped(const unsigned char* bytes, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
     if (bytes[i] == kXoff) {
       paused_ = true;
@@ -89,7 +89,7 @@ void PosixLine::Pump(bool drop_overflow) {
     ssize_t got = read_is_socket_ ? recv(read_fd_, buffer, room, MSG_DONTWAIT)
                                   : read(read_fd_, buffer, room);
     if (got > 0) {
-      TakeInput(buffer, static_cast<std::size_t>(got));
+      ReceiveRaw(buffer, static_cast<std::size_t>(got));
       continue;
     }
     if (got < 0 && errno == EINTR) continue;

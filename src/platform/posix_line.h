@@ -53,13 +53,22 @@ class PosixLine : public Line {
   // The speed and the character format are left as they are.
   static void MakeRaw(termios& mode);
 
+  // Every byte read from the descriptor passes through here. By default they
+  // are all the caller's own; a line that speaks a protocol on the wire
+  // decodes it first and hands the caller's bytes on to TakeTyped.
+  virtual void ReceiveRaw(const unsigned char* bytes, std::size_t count) {
+    TakeTyped(bytes, count);
+  }
+  // The caller's bytes: XON and XOFF pause and resume our output, the rest
+  // waits as input.
+  void TakeTyped(const unsigned char* bytes, std::size_t count);
+
  private:
   // Reads what is waiting into the buffer without blocking and notices a
   // hang-up. With drop_overflow, input past kInputLimit is read and dropped.
   void Pump(bool drop_overflow);
   // Pump plus the device's own carrier detect.
   void Refresh(bool drop_overflow);
-  void TakeInput(const unsigned char* bytes, std::size_t count);
   // Blocks (bounded, so carrier detect is rechecked) until input arrives or,
   // with want_write, the line can take output.
   void WaitForLine(bool want_write);

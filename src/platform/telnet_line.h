@@ -6,13 +6,13 @@
 // first opened; negotiation carries over when the door opens it again, since
 // the connection does too.
 //
-// XON and XOFF are taken out below the protocol, as on every line, so a
-// subnegotiation carrying 17 or 19 (none that the door asks for does) would
-// lose that byte to flow control. A transfer program gets the connection
-// itself, as on "fd:N": escaping its bytes for telnet is its own business.
+// Flow control applies to what the caller typed, after the protocol is
+// decoded: a 17 or 19 inside a window-size report is no XON or XOFF. A
+// transfer program gets the connection itself, as on "fd:N": escaping its
+// bytes for telnet is its own business.
 
 #include <cstdint>
-#include <deque>
+#include <string>
 #include <string_view>
 
 #include "platform/fd_line.h"
@@ -26,25 +26,25 @@ class TelnetLine : public FdLine {
 
   // Takes the descriptor over and, the first time, sends the door's offers.
   void Open() override;
-  void Close() override;
   // Discards what the caller typed; commands that came with it are still
   // answered.
   void Flush() override;
   bool DataReady() override;
-  std::uint8_t GetByte() override;
   void Send(std::string_view bytes) override;
 
   const TelnetProtocol& protocol() const { return protocol_; }
 
+ protected:
+  void ReceiveRaw(const unsigned char* bytes, std::size_t count) override;
+
  private:
-  // Runs every byte waiting on the connection through the protocol, keeps
-  // the caller's data and sends the answers the door owes.
-  void Decode();
+  // Answers owed to the client are collected while bytes are read (which may
+  // happen in the middle of a send) and sent at the next safe moment.
+  void SendReplies();
 
   TelnetProtocol protocol_;
-  std::deque<std::uint8_t> typed_;
+  std::string replies_;
   bool offered_ = false;
-  bool draining_ = false;
 };
 
 }  // namespace telvo

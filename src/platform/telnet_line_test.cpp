@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <future>
+#include <thread>
 
 namespace telvo {
 namespace {
@@ -124,6 +126,34 @@ TEST(TelnetLine, OffersOnceAndPassesEveryByteThroughTheProtocol) {
   std::string expected = all;
   expected.push_back(static_cast<char>(255));
   EXPECT_EQ(connection.ClientReads(expected.size()), expected);
+}
+
+// A window 80 by 19 reports a 19 inside its subnegotiation: that is no XOFF,
+// and output must go on; a typed XOFF and XON still pause and resume it.
+TEST(TelnetLine, FlowControlActsOnTypedBytesOnly) {
+  Connection connection;
+  TelnetLine line(connection.door);
+  line.Open();
+  connection.ClientReads(kOffers.size());
+  connection.ClientSends(kAgreed + Bytes({kIac, kSb, kNaws, 0, 80, 0, 19, kIac, kSe}));
+  EXPECT_FALSE(line.DataReady());
+  auto sending = std::async(std::launch::async, [&] { line.Send("still talking"); });
+  if (sending.wait_for(std::chrono::milliseconds(kLimitMs)) != std::future_status::ready) {
+    ADD_FAILURE() << "output stopped by a 19 inside a subnegotiation";
+    connection.ClientSends(Bytes({17}));
+  }
+  sending.get();
+  EXPECT_EQ(connection.ClientReads(13), "still talking");
+
+  connection.ClientSends(Bytes({19}));
+  EXPECT_FALSE(line.DataReady());
+  std::thread resume([&] {
+    // The door is held by the XOFF until the caller sends XON.
+    connection.ClientSends(Bytes({17}));
+  });
+  line.Send("resumed");
+  resume.join();
+  EXPECT_EQ(connection.ClientReads(7), "resumed");
 }
 
 TEST(TelnetLine, CommandsAloneAreNoInputButAreAnsweredEvenWhenFlushed) {
