@@ -1,63 +1,53 @@
 // How much processor time a door costs while a caller sits at the menu: a
 // board runs many nodes on one machine, so an idle door must cost next to
-// nothing. Starts the built door on an inherited socket, brings it to the
-// menu, lets it wait, and reads its user and system time from /proc.
+// nothing. The door waits at the menu while `sleep` waits as long beside it,
+// so both see the same machine; the door's time over the wait is compared with
+// everything `sleep` cost, its start included.
 
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <thread>
+#include <cstdlib>
+#include <string>
 
+#include "bench_support.h"
 #include "door_process.h"
-#include "testing/door_sys_fixture.h"
-#include "testing/temp_dir.h"
 
 namespace {
 
 using telvo::e2e::DoorOptions;
 using telvo::e2e::DoorProcess;
-
-// Processor time of a process in milliseconds: the scheduler's own count in
-// nanoseconds (/proc/PID/schedstat), far finer than the 10 ms ticks of
-// /proc/PID/stat.
-double ProcessorMillis(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  double nanoseconds = 0;
-  schedstat >> nanoseconds;
-  return nanoseconds / 1e6;
-}
+namespace bench = telvo::bench;
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 10;
-  telvo::testing::TempDir node;
-  for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-    std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name, node / name);
-  }
-  std::vector<std::string> door_sys = telvo::testing::SampleDoorSys();
-  door_sys[0] = "COM2:";
-  node.Write("DOOR.SYS", telvo::testing::JoinCrLf(door_sys));
-  node.Write("TELVO.CFG", telvo::testing::CrLfLines(
-                              {"DOOR.SYS", "Bench Board", "Bob", "Sysop", "TXT", "1", "2", "3"}));
-
-  DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"}, .environment = {}});
+  bench::Node node;
+  DoorProcess door(node.path(),
+                   DoorOptions{.arguments = {"TELVO.CFG"}, .environment = {}});
   for (const char* step : {"Online Faxing Provided By:", "IMPORTANT NOTICE"}) {
     if (!door.CallerSees(step)) return 1;
     door.CallerTypes("\r");
   }
   if (!door.CallerSees("Your Choice?")) return 1;
 
-  const double before = ProcessorMillis(door.pid());
+  const pid_t sleeper = bench::Spawn({"sleep", std::to_string(seconds)}, 0, 1);
+  const double before = bench::ProcessorMillis(door.pid());
   door.PumpUntil([] { return false; }, seconds * 1000);
-  const double after = ProcessorMillis(door.pid());
+  const double door_ms = bench::ProcessorMillis(door.pid()) - before;
+  const bench::Ending slept = bench::AwaitEnding(sleeper);
+  bench::Reap(sleeper);
 
-  std::printf("%-44s %10.1f ms (goal: under 10 ms)\n",
-              ("processor time of a door idle at the menu, " + std::to_string(seconds) + " s").c_str(),
-              after - before);
+  const double extra = door_ms - slept.processor_ms;
+  bench::PrintRow({
+      .figure = "processor time, " + std::to_string(seconds) + " s at the menu",
+      .measured = bench::Millis(door_ms),
+      .baseline = bench::Millis(slept.processor_ms) + " (sleep " +
+                  std::to_string(seconds) + ")",
+      .comparison = (extra >= 0 ? "+" : "-") + bench::Millis(std::abs(extra)),
+      .goal = "within 5 ms of it",
+      .met = extra <= 5.0,
+  });
   door.CallerTypes("Q");
   door.WaitForExit();
   return 0;

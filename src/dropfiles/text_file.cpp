@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -101,20 +102,24 @@ bool TextReader::ReadLine(std::string& line) {
       }
     }
     any = true;
-    while (begin_ < end_) {
-      char c = buffer_[begin_++];
-      if (c == '\n') return true;
-      if (c == '\r') {
-        after_cr_ = true;
-        return true;
-      }
-      if (line.size() == kMaxTextLine) {
-        throw RunTimeError(kErrOutOfStringSpace,
-                           path_ + ": a line is longer than " +
-                               std::to_string(kMaxTextLine) + " bytes");
-      }
-      line += c;
+    // The text up to the line end goes over in one piece: long files (the
+    // screens and instructions shown to callers) are read at memory speed.
+    const char* const start = buffer_ + begin_;
+    const char* const stop = buffer_ + end_;
+    const char* const end_of_text = std::find_if(
+        start, stop, [](char c) { return c == '\n' || c == '\r'; });
+    const auto length = static_cast<std::size_t>(end_of_text - start);
+    if (length > kMaxTextLine - line.size()) {
+      throw RunTimeError(kErrOutOfStringSpace,
+                         path_ + ": a line is longer than " +
+                             std::to_string(kMaxTextLine) + " bytes");
     }
+    line.append(start, length);
+    begin_ += length;
+    if (end_of_text == stop) continue;
+    ++begin_;
+    if (*end_of_text == '\r') after_cr_ = true;
+    return true;
   }
 }
 

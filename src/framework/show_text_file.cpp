@@ -1,5 +1,6 @@
 #include "framework/show_text_file.h"
 
+#include <algorithm>
 #include <limits>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,12 @@ void ShowAnsiScreen(Door& door, const std::string& path) {
   Display& display = door.display;
   TextReader reader(path);
   std::string screen;
+  // Room for the whole file and the NUL after it: a megabyte screen then
+  // costs one allocation of its size rather than a series of doublings. A
+  // file far larger than any screen is not trusted with a reservation.
+  constexpr std::int64_t kLargestReservation = 16 * 1024 * 1024;
+  screen.reserve(static_cast<std::size_t>(
+      std::min(reader.Size(), kLargestReservation) + 1));
   std::string line;
   std::int16_t lines = 0;
   while (reader.ReadLine(line)) {
@@ -45,12 +52,15 @@ void ShowAnsiScreen(Door& door, const std::string& path) {
     ++lines;
     screen += line;
   }
+  // The caller gets the screen first: the line is what they wait on, while
+  // the local screen only has to catch up with them.
+  screen.push_back('\0');
+  display.SendToCaller(screen);
+  screen.pop_back();
   if (display.LocalDisplayOn()) {
     door.console().Write(screen);
     door.console().Write(kCrLf);
   }
-  screen.push_back('\0');
-  display.SendToCaller(screen);
   display.CurRow = lines;
 }
 
@@ -59,10 +69,13 @@ bool WantsToStop(const std::string& answer) {
 }
 
 // Lines go out unchanged: colour markup in a text file is shown as it stands.
+// A page goes to the caller in one send rather than a send per line, which
+// would cost a system call and a wake-up of the caller's side for every line.
 void ShowPlainText(Door& door, const std::string& path) {
   Display& display = door.display;
   TextReader reader(path);
   std::string line;
+  std::string page;
   int count = 1;
   while (reader.ReadLine(line)) {
     if (display.LocalDisplayOn()) {
@@ -70,13 +83,15 @@ void ShowPlainText(Door& door, const std::string& path) {
       door.console().Write(line);
       door.console().Write(kCrLf);
     }
-    line.push_back('\0');
-    line += kCrLf;
-    display.SendToCaller(line);
+    page += line;
+    page.push_back('\0');
+    page += kCrLf;
     ++display.CurRow;
     display.CurCol = 1;
     ++count;
     if (count > kPageLines) {
+      display.SendToCaller(page);
+      page.clear();
       MorePrompt(door);
       if (WantsToStop(display.InputText)) break;
       count = 1;
@@ -84,6 +99,7 @@ void ShowPlainText(Door& door, const std::string& path) {
       ClearScreen(display, background);
     }
   }
+  if (!page.empty()) display.SendToCaller(page);
 }
 
 }  // namespace

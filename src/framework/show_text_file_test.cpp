@@ -173,6 +173,14 @@ TEST_F(ShowTextFileTest, PlainFileGoesInPagesOf21Lines) {
   EXPECT_EQ(door.display.CurRow, 9);
 }
 
+// A send per line would cost the caller's side a wake-up for every line.
+TEST_F(ShowTextFileTest, APageReachesTheCallerInOneSend) {
+  const std::string file = WriteNumbered("short.txt", 20);
+  Show(file, 0, 0);
+  EXPECT_EQ(LinesIn(line->sent()), Range(1, 20));
+  EXPECT_EQ(line->sends(), 2);  // the cursor to the corner, then the page
+}
+
 TEST_F(ShowTextFileTest, EAtThePageStopsTheFile) {
   const std::string file = WriteNumbered("long.txt", 50);
   for (const std::string key : {"E", "e"}) {

@@ -19,6 +19,11 @@ namespace {
                      path + ": " + std::strerror(err));
 }
 
+[[noreturn]] void ThrowNoRecord(std::int32_t n, const std::string& path) {
+  throw RunTimeError(kErrIllegalFunctionCall,
+                     path + ": no record " + std::to_string(n));
+}
+
 int OpenOrThrow(const std::string& path, int flags) {
   int fd;
   do {
@@ -61,40 +66,188 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
                                        : text.substr(0, end + 1);
 }
 
-// Copies every record but n into a fresh FAXUSER.TMP, then puts the copy in
-// place of FAXUSER.DAT, whose old contents become FAXUSER.BAK.
-void RemoveRecord(std::int32_t n) {
-  std::string path;
-  const std::string temp = ResolvePath(kAccountTempName);
-  {
-    AccountFile source;
-    path = source.path();
-    const std::int32_t count = source.Count();
-    if (n < 1 || n > count) {
-      throw RunTimeError(kErrIllegalFunctionCall,
-                         path + ": no record " + std::to_string(n));
-    }
-    const int fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_TRUNC);
-    try {
-      std::string copy;
-      copy.reserve(static_cast<std::size_t>(count - 1) * kAccountRecordSize);
-      for (std::int32_t i = 1; i <= count; ++i) {
-        if (i != n) copy += EncodeAccountRecord(source.Read(i));
+bool SameStoredName(const std::string& a, const std::string& b) {
+  return AccountName(a) == AccountName(b);
+}
+
+// The number of the first record that satisfies matches, or 0.
+template <class Matches>
+std::int32_t FirstRecord(const AccountFile& file, Matches matches) {
+  const std::vector<AccountRecord> records = file.ReadAll();
+  for (std::size_t i = 0; i < records.size(); ++i) {
+    if (matches(records[i])) return static_cast<std::int32_t>(i + 1);
+  }
+  return 0;
+}
+
+// The first record stored under name, or 0.
+std::int32_t FirstNamed(const AccountFile& file, const std::string& name) {
+  return FirstRecord(file, [&](const AccountRecord& record) {
+    return SameStoredName(record.Name, name);
+  });
+}
+
+// The caller's record as the lookup defines it: the first whose name, without
+// its padding, is the caller's full name exactly; 0 when there is none.
+std::int32_t FirstCallerMatch(const AccountFile& file,
+                              const std::string& fullName) {
+  return FirstRecord(file, [&](const AccountRecord& record) {
+    return WithoutTrailingBlanks(record.Name) == fullName;
+  });
+}
+
+// The caller's record, appended as a new account when there is none. Runs
+// under the whole file's exclusive lock, so no other node appends between the
+// search and the write.
+std::int32_t FindOrAppendCaller(AccountFile& file,
+                                const std::string& fullName) {
+  if (const std::int32_t n = FirstCallerMatch(file, fullName)) return n;
+  const std::int16_t n = OwnRecordNumber(file.Count() + 1, file.path());
+  file.Write(n, NewAccount(fullName));
+  return n;
+}
+
+// Runs use(number) on the account stored under name that was record n, under
+// the lock it needs. The usual case holds record n's own lock. When record n
+// holds another name, only a deletion can have moved the account, and the
+// search for it holds the whole file exclusively, so that no deletion moves it
+// again meanwhile and use may append. use gets 0 when no record holds the
+// name.
+void WithAccount(AccountFile& file, std::int32_t n, const std::string& name,
+                 LockMode mode, const std::function<void(std::int32_t)>& use) {
+  bool done = false;
+  if (n >= 1) {
+    file.Locked(n, mode, [&] {
+      if (n <= file.Count() && SameStoredName(file.Read(n).Name, name)) {
+        use(n);
+        done = true;
       }
-      WriteAllAt(fd, copy, 0, temp);
-      if (fsync(fd) != 0) ThrowErrno(errno, temp);
-    } catch (...) {
-      close(fd);
-      throw;
-    }
-    if (close(fd) != 0) ThrowErrno(errno, temp);
+    });
   }
+  if (!done) {
+    file.Locked(0, LockMode::kExclusive, [&] { use(FirstNamed(file, name)); });
+  }
+}
+
+// The caller's own record read (and written back, with write) under its lock,
+// with change applied in between; AccountBuffer and AccountRecNo are left
+// holding it. A caller whose account is gone under its stored name gets what
+// the lookup gives: the first record under the full name, or a new one.
+void ChangeOwnAccount(FaxService& service, bool write,
+                      const std::function<void(AccountRecord&)>& change) {
+  if (service.AccountRecNo < 1) {
+    ThrowNoRecord(service.AccountRecNo, ResolvePath(kAccountFileName));
+  }
+  AccountFile file;
+  WithAccount(file, service.AccountRecNo, service.AccountBuffer.Name,
+              write ? LockMode::kExclusive : LockMode::kShared,
+              [&](std::int32_t n) {
+                if (n == 0) {
+                  n = FindOrAppendCaller(file, service.door.caller.FullName);
+                }
+                const std::int16_t number = OwnRecordNumber(n, file.path());
+                AccountRecord record = file.Read(n);
+                change(record);
+                if (write) file.Write(n, record);
+                service.AccountBuffer = std::move(record);
+                service.AccountRecNo = number;
+              });
+}
+
+// The directory that holds path, for syncing a rename in it.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool NoHardLinks(int err) {
+  return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK;
+}
+
+// Puts bytes in place of the file at path: written in full to a fresh
+// FAXUSER.TMP beside it with the old file's owner and permissions, flushed, and
+// renamed over it; the old file stays as FAXUSER.BAK. A failure before the
+// rename (a full disk, say) leaves the old file as it was and removes the
+// temporary.
+void ReplaceAccountFile(const std::string& path, std::string_view bytes) {
+  struct stat old;
+  if (stat(path.c_str(), &old) != 0) ThrowErrno(errno, path);
+  const std::string temp = ResolvePath(kAccountTempName);
+  int fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_TRUNC);
+  auto abandon = [&](int err, const std::string& where) {
+    if (fd >= 0) close(fd);
+    unlink(temp.c_str());
+    ThrowErrno(err, where);
+  };
+  try {
+    WriteAllAt(fd, bytes, 0, temp);
+  } catch (const RunTimeError&) {
+    close(fd);
+    unlink(temp.c_str());
+    throw;
+  }
+  // Only a privileged door can hand the file back to another owner; an
+  // ordinary one writes its own files and loses nothing by the refusal.
+  if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
+    abandon(errno, temp);
+  }
+  if (fchmod(fd, old.st_mode & 07777) != 0) abandon(errno, temp);
+  if (fsync(fd) != 0) abandon(errno, temp);
+  const int closed = close(fd);
+  fd = -1;
+  if (closed != 0) abandon(errno, temp);
+
   const std::string backup = ResolvePath(kAccountBackupName);
-  if (unlink(backup.c_str()) != 0 && errno != ENOENT) {
-    ThrowErrno(errno, backup);
+  if (unlink(backup.c_str()) != 0 && errno != ENOENT) abandon(errno, backup);
+  // The backup is a second name for the old file, so FAXUSER.DAT never goes
+  // missing: a node opening it meanwhile would create an empty one. Only
+  // where the file system has no hard links does the old file move aside.
+  bool moved = false;
+  if (link(path.c_str(), backup.c_str()) != 0) {
+    if (!NoHardLinks(errno)) abandon(errno, backup);
+    if (rename(path.c_str(), backup.c_str()) != 0) abandon(errno, path);
+    moved = true;
   }
-  if (rename(path.c_str(), backup.c_str()) != 0) ThrowErrno(errno, path);
-  if (rename(temp.c_str(), path.c_str()) != 0) ThrowErrno(errno, temp);
+  if (rename(temp.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    if (moved) rename(backup.c_str(), path.c_str());
+    abandon(err, path);
+  }
+  // Make the rename itself durable; the new file is complete either way.
+  const int dir =
+      open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    fsync(dir);
+    close(dir);
+  }
+}
+
+// Copies every record but the account stored under name, confirmed as record
+// n, into a new file that replaces FAXUSER.DAT. The whole file stays locked
+// from the first read to the rename, so no node's change to the old file can
+// be missed by the copy.
+void RemoveRecord(std::int32_t n, const std::string& name) {
+  AccountFile file;
+  if (n < 1) ThrowNoRecord(n, file.path());
+  file.Locked(0, LockMode::kExclusive, [&] {
+    const std::vector<AccountRecord> records = file.ReadAll();
+    const auto count = static_cast<std::int32_t>(records.size());
+    const std::int32_t target =
+        n <= count && SameStoredName(records[n - 1].Name, name)
+            ? n
+            : FirstNamed(file, name);
+    if (target == 0) {
+      if (n > count) ThrowNoRecord(n, file.path());
+      return;
+    }
+    std::string copy;
+    copy.reserve(static_cast<std::size_t>(count - 1) * kAccountRecordSize);
+    for (std::int32_t i = 1; i <= count; ++i) {
+      if (i != target) copy += EncodeAccountRecord(records[i - 1]);
+    }
+    ReplaceAccountFile(file.path(), copy);
+  });
 }
 
 }  // namespace
@@ -105,6 +258,41 @@ AccountFile::AccountFile()
 
 AccountFile::~AccountFile() {
   if (fd_ >= 0) close(fd_);
+}
+
+void AccountFile::Locked(std::int32_t n, LockMode mode,
+                         const std::function<void()>& body) {
+  if (n < 0) ThrowNoRecord(n, path_);
+  for (;;) {
+    {
+      const AccountLock lock(fd_, n == 0 ? 0 : RecordOffset(n),
+                             n == 0 ? 0 : kAccountRecordSize, mode, path_);
+      // A deletion renames its new file in while it holds the whole file, so
+      // once this lock is held the name cannot change hands until it is let go.
+      if (IsCurrent()) {
+        body();
+        return;
+      }
+    }
+    Reopen();
+  }
+}
+
+bool AccountFile::IsCurrent() const {
+  struct stat open_file;
+  if (fstat(fd_, &open_file) != 0) ThrowErrno(errno, path_);
+  struct stat named;
+  if (stat(path_.c_str(), &named) != 0) {
+    if (errno == ENOENT) return false;
+    ThrowErrno(errno, path_);
+  }
+  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+}
+
+void AccountFile::Reopen() {
+  const int fd = OpenOrThrow(path_, O_RDWR | O_CREAT);
+  close(fd_);
+  fd_ = fd;
 }
 
 std::int32_t AccountFile::Count() const {
@@ -118,10 +306,7 @@ std::int32_t AccountFile::Count() const {
 }
 
 AccountRecord AccountFile::Read(std::int32_t n) const {
-  if (n < 1) {
-    throw RunTimeError(kErrIllegalFunctionCall,
-                       path_ + ": no record " + std::to_string(n));
-  }
+  if (n < 1) ThrowNoRecord(n, path_);
   char bytes[kAccountRecordSize];
   std::size_t have = 0;
   while (have < kAccountRecordSize) {
@@ -141,11 +326,32 @@ AccountRecord AccountFile::Read(std::int32_t n) const {
   return DecodeAccountRecord(std::string_view(bytes, kAccountRecordSize));
 }
 
-void AccountFile::Write(std::int32_t n, const AccountRecord& record) {
-  if (n < 1 || n > Count() + 1) {
-    throw RunTimeError(kErrIllegalFunctionCall,
-                       path_ + ": no record " + std::to_string(n));
+std::vector<AccountRecord> AccountFile::ReadAll() const {
+  const std::int32_t count = Count();
+  std::string bytes(static_cast<std::size_t>(count) * kAccountRecordSize, '\0');
+  std::size_t have = 0;
+  while (have < bytes.size()) {
+    const ssize_t got = pread(fd_, bytes.data() + have, bytes.size() - have,
+                              static_cast<off_t>(have));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowErrno(errno, path_);
+    }
+    if (got == 0) break;  // cut short since the count: what is whole counts
+    have += static_cast<std::size_t>(got);
   }
+  std::vector<AccountRecord> records;
+  records.reserve(have / kAccountRecordSize);
+  for (std::size_t at = 0; at + kAccountRecordSize <= have;
+       at += kAccountRecordSize) {
+    records.push_back(DecodeAccountRecord(
+        std::string_view(bytes).substr(at, kAccountRecordSize)));
+  }
+  return records;
+}
+
+void AccountFile::Write(std::int32_t n, const AccountRecord& record) {
+  if (n < 1 || n > Count() + 1) ThrowNoRecord(n, path_);
   WriteAllAt(fd_, EncodeAccountRecord(record), RecordOffset(n), path_);
 }
 
@@ -155,44 +361,75 @@ std::int32_t AccountFile::Append(const AccountRecord& record) {
   return n;
 }
 
+std::optional<AccountRecord> UpdateAccountRecord(
+    std::int32_t n, const std::string& name,
+    const std::function<void(AccountRecord&)>& change) {
+  return UnderTrap(ErrorTrap::kReporter, [&] {
+    std::optional<AccountRecord> stored;
+    AccountFile file;
+    WithAccount(file, n, name, LockMode::kExclusive, [&](std::int32_t at) {
+      if (at == 0) return;
+      AccountRecord record = file.Read(at);
+      change(record);
+      file.Write(at, record);
+      stored = std::move(record);
+    });
+    return stored;
+  });
+}
+
 void LookupAccount(FaxService& service) {
   UnderTrap(ErrorTrap::kReporter, [&] {
     service.AccountRecNo = 0;
     const std::string& fullName = service.door.caller.FullName;
     AccountFile file;
-    const std::int32_t count = file.Count();
-    for (std::int32_t n = 1; n <= count; ++n) {
-      AccountRecord record = file.Read(n);
-      if (WithoutTrailingBlanks(record.Name) == fullName) {
-        service.AccountRecNo = OwnRecordNumber(n, file.path());
-        service.AccountBuffer = std::move(record);
-        return;
-      }
+    std::int32_t n = 0;
+    // Most callers have an account already: a shared look lets the other
+    // nodes read on; only an append needs the file to itself, and then the
+    // search is repeated in case another node appended the same caller.
+    file.Locked(0, LockMode::kShared, [&] {
+      n = FirstCallerMatch(file, fullName);
+      if (n != 0) service.AccountBuffer = file.Read(n);
+    });
+    if (n == 0) {
+      file.Locked(0, LockMode::kExclusive, [&] {
+        n = FindOrAppendCaller(file, fullName);
+        service.AccountBuffer = file.Read(n);
+      });
     }
-    const std::int16_t number = OwnRecordNumber(count + 1, file.path());
-    service.AccountBuffer = NewAccount(fullName);
-    file.Write(number, service.AccountBuffer);
-    service.AccountRecNo = number;
+    service.AccountRecNo = OwnRecordNumber(n, file.path());
   });
 }
 
-void FollowOwnAccount(FaxService& service) { LookupAccount(service); }
+void FollowOwnAccount(FaxService& service) {
+  if (service.AccountRecNo < 1) {
+    LookupAccount(service);
+    return;
+  }
+  UnderTrap(ErrorTrap::kReporter,
+            [&] { ChangeOwnAccount(service, false, [](AccountRecord&) {}); });
+}
+
+void UpdateOwnAccount(FaxService& service,
+                      const std::function<void(AccountRecord&)>& change) {
+  UnderTrap(ErrorTrap::kReporter,
+            [&] { ChangeOwnAccount(service, true, change); });
+}
 
 void RereadAccount(FaxService& service) {
-  UnderTrap(ErrorTrap::kReporter, [&] {
-    service.AccountBuffer = AccountFile().Read(service.AccountRecNo);
-  });
+  UnderTrap(ErrorTrap::kReporter,
+            [&] { ChangeOwnAccount(service, false, [](AccountRecord&) {}); });
 }
 
 void WriteBackAccount(FaxService& service) {
-  UnderTrap(ErrorTrap::kReporter, [&] {
-    AccountFile().Write(service.AccountRecNo, service.AccountBuffer);
-  });
+  const AccountRecord buffer = service.AccountBuffer;
+  UpdateOwnAccount(service, [&](AccountRecord& record) { record = buffer; });
 }
 
-void DeleteAccountRecord(FaxService& service, std::int32_t n) {
+void DeleteAccountRecord(FaxService& service, std::int32_t n,
+                         const std::string& name) {
   UnderTrap(ErrorTrap::kReporter, [&] {
-    RemoveRecord(n);
+    RemoveRecord(n, name);
     FollowOwnAccount(service);
   });
 }

@@ -5,11 +5,23 @@
 // holds it across a menu action. A short tail left by a crash or a foreign
 // writer is never a record: it is not counted, not read, and the next new
 // record is written over it.
+//
+// Nodes take turns through advisory locks: a change to a record holds that
+// record's lock from the read to the write, so no node's update is lost to
+// another's; a lookup that appends and a deletion hold the whole file. A
+// deletion replaces the file, so a node that opened the old one re-opens it
+// once it has its lock. Only a deletion moves records, and an account is
+// known by its stored name: a record number that no longer holds the name
+// it was found under is followed to the first record that does.
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "service/account_lock.h"
 #include "service/account_record.h"
 #include "service/main_program.h"
 
@@ -35,11 +47,23 @@ class AccountFile {
   // The file as found on disk (or created).
   const std::string& path() const { return path_; }
 
+  // Runs body while this node holds a lock on record n (n = 0: the whole
+  // file) of the file that the path names at that moment: when a deletion has
+  // put a new file in place of the one open here, the new one is opened and
+  // locked instead. The lock is released when body returns or throws.
+  void Locked(std::int32_t n, LockMode mode, const std::function<void()>& body);
+
+  // The record operations below take no lock of their own: whoever shares the
+  // file with other nodes calls them inside Locked.
+
   // Whole records in the file now; another node may have added some since the
   // last count.
   std::int32_t Count() const;
   // Record n, 1 to Count(); beyond that Input Past End.
   AccountRecord Read(std::int32_t n) const;
+  // Every whole record, read in one go: a search under the whole file's lock
+  // keeps the other nodes waiting no longer than it must.
+  std::vector<AccountRecord> ReadAll() const;
   // Replaces record n, 1 to Count(), or adds it as n = Count() + 1; any other
   // n is an Illegal Function Call rather than a file with a hole in it.
   void Write(std::int32_t n, const AccountRecord& record);
@@ -47,29 +71,56 @@ class AccountFile {
   std::int32_t Append(const AccountRecord& record);
 
  private:
+  // Whether fd_ is still the file that path_ names.
+  bool IsCurrent() const;
+  void Reopen();
+
   std::string path_;
   int fd_ = -1;
 };
+
+// Changes the account the sysop chose as record n, stored under name, as one
+// locked step: change gets the record as it is on disk now and edits it in
+// place, and it is written back. The account is followed when a deletion has
+// moved it; when it is gone, nothing is written and nullopt comes back,
+// otherwise the record as stored.
+std::optional<AccountRecord> UpdateAccountRecord(
+    std::int32_t n, const std::string& name,
+    const std::function<void(AccountRecord&)>& change);
 
 // Finds the caller's account by FullName (exact, letter case included, the
 // stored name's trailing blanks ignored; the first match wins) or appends a
 // new one, and leaves it in AccountBuffer with its number in AccountRecNo.
 void LookupAccount(FaxService& service);
 
-// Finds the caller's own record again after records moved, by repeating the
-// lookup, so that a later write-back cannot land on someone else's account.
+// Finds the caller's own record again after records moved, so that a later
+// write-back cannot land on someone else's account: the first record stored
+// under AccountBuffer's name, or else the lookup again (which makes a new
+// account when the caller's is gone).
 void FollowOwnAccount(FaxService& service);
 
-// AccountBuffer = record AccountRecNo, as it is on disk now.
+// The caller's own record changed as one locked step: change gets the record
+// as it is on disk now (followed if a deletion moved it), it is written back,
+// and AccountBuffer and AccountRecNo are left holding it. Before any lookup
+// there is no record to change: Illegal Function Call.
+void UpdateOwnAccount(FaxService& service,
+                      const std::function<void(AccountRecord&)>& change);
+
+// AccountBuffer = the caller's own record, as it is on disk now.
 void RereadAccount(FaxService& service);
 
-// Record AccountRecNo = AccountBuffer.
+// The caller's own record = AccountBuffer.
 void WriteBackAccount(FaxService& service);
 
-// Removes record n (1 to the count): the records after it move down by one,
-// the previous file stays as FAXUSER.BAK, and the caller's own record is
-// followed to its new number. A FAXUSER.TMP left by an interrupted deletion is
-// started afresh, never added to.
-void DeleteAccountRecord(FaxService& service, std::int32_t n);
+// Removes the account stored under name, which the sysop confirmed as record
+// n: the records after it move down by one, the previous file stays as
+// FAXUSER.BAK, and the caller's own record is followed to its new number. If
+// another node's deletion moved the account meanwhile it is followed by name;
+// if it is gone already, nothing is removed. An n outside 1 to the count with
+// no such account is an Illegal Function Call. The new file is written in
+// full to a fresh FAXUSER.TMP (never added to a leftover one) and renamed
+// over FAXUSER.DAT, so a failure leaves the old file as it was.
+void DeleteAccountRecord(FaxService& service, std::int32_t n,
+                         const std::string& name);
 
 }  // namespace telvo

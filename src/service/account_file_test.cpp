@@ -1,7 +1,11 @@
 #include "service/account_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -49,10 +53,33 @@ class AccountFileTest : public ::testing::Test {
     return RunTimeError(0, "");
   }
 
+  // Puts a new FAXUSER.DAT in place as another node's deletion does: a new
+  // file renamed over the old one, which stays open wherever it was.
+  void ReplaceFile(const std::vector<AccountRecord>& records) {
+    dir.Write("FAXUSER.NEW", FileOf(records));
+    ASSERT_EQ(std::rename((dir / "FAXUSER.NEW").c_str(),
+                          (dir / "FAXUSER.DAT").c_str()),
+              0);
+  }
+
   testing::TempDir dir;
   testing::TestDoor call;
   FaxService service{call.door};
 };
+
+// What another descriptor of the file would be refused now: the type of the
+// lock standing in the way of one over [start, start + length), or F_UNLCK.
+short Blocking(const std::string& path, short type, off_t start, off_t length) {
+  const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  struct flock probe {};
+  probe.l_type = type;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = start;
+  probe.l_len = length;
+  const int result = fcntl(fd, F_OFD_GETLK, &probe);
+  close(fd);
+  return result == 0 ? probe.l_type : -1;
+}
 
 TEST_F(AccountFileTest, ANewCallerIsRecordOneOfANewFile) {
   Caller("John Smith");
@@ -147,6 +174,95 @@ TEST_F(AccountFileTest, WritesLandOnTheirOwnRecordAndNeverLeaveAHole) {
   EXPECT_EQ(AccountFile().Count(), 4);
 }
 
+// A record's lock covers its own 86 bytes and nothing else; the whole file's
+// covers every record, also those not written yet. Other nodes may read beside
+// a shared lock but not write.
+TEST_F(AccountFileTest, LocksCoverTheirRecordOrTheWholeFile) {
+  dir.Write("FAXUSER.DAT",
+            FileOf({Account("A", 1), Account("B", 2), Account("C", 3)}));
+  const std::string path = dir / "FAXUSER.DAT";
+  const off_t size = kAccountRecordSize;
+  AccountFile file;
+  file.Locked(2, LockMode::kExclusive, [&] {
+    EXPECT_EQ(Blocking(path, F_RDLCK, size, size), F_WRLCK);
+    EXPECT_EQ(Blocking(path, F_WRLCK, 2 * size - 1, 1), F_WRLCK);
+    EXPECT_EQ(Blocking(path, F_WRLCK, 0, size), F_UNLCK);
+    EXPECT_EQ(Blocking(path, F_WRLCK, 2 * size, size), F_UNLCK);
+  });
+  file.Locked(0, LockMode::kShared, [&] {
+    EXPECT_EQ(Blocking(path, F_RDLCK, 0, 0), F_UNLCK);
+    EXPECT_EQ(Blocking(path, F_WRLCK, 10 * size, size), F_RDLCK);
+  });
+  // Let go on the way out, also when the body throws.
+  EXPECT_THROW(file.Locked(0, LockMode::kExclusive,
+                           [] { throw RunTimeError(kErrDiskFull, ""); }),
+               RunTimeError);
+  EXPECT_EQ(Blocking(path, F_WRLCK, 0, 0), F_UNLCK);
+}
+
+// A node that opened the file before another node's deletion replaced it
+// works on the new file once it holds its lock, never on the old one.
+TEST_F(AccountFileTest, ALockIsTakenOnTheFileThePathNamesNow) {
+  dir.Write("FAXUSER.DAT", FileOf({Account("A", 1), Account("B", 2)}));
+  AccountFile file;
+  ReplaceFile({Account("B", 2)});
+  file.Locked(1, LockMode::kExclusive, [&] {
+    AccountRecord b = file.Read(1);
+    b.PageCredits = 50;
+    file.Write(1, b);
+  });
+  EXPECT_EQ(dir.Read("FAXUSER.DAT"), FileOf({Account("B", 50)}));
+}
+
+// Another node's deletion moved the caller's record (C, number 3) down; each
+// step on the caller's own account finds it again by its stored name, and a
+// caller whose account was deleted gets a new one, as the lookup would.
+TEST_F(AccountFileTest, TheCallersRecordIsFollowedWhenAnotherNodeMovesIt) {
+  dir.Write("FAXUSER.DAT",
+            FileOf({Account("A", 1), Account("B", 2), Account("C", 3)}));
+  Caller("C");
+  LookupAccount(service);
+  ASSERT_EQ(service.AccountRecNo, 3);
+
+  ReplaceFile({Account("B", 2), Account("C", 30)});
+  RereadAccount(service);
+  EXPECT_EQ(service.AccountRecNo, 2);
+  EXPECT_EQ(service.AccountBuffer.PageCredits, 30);
+
+  ReplaceFile({Account("C", 30)});
+  UpdateOwnAccount(service, [](AccountRecord& c) { c.PageCredits -= 5; });
+  EXPECT_EQ(service.AccountRecNo, 1);
+  EXPECT_EQ(dir.Read("FAXUSER.DAT"), FileOf({Account("C", 25)}));
+
+  ReplaceFile({Account("A", 1)});
+  UpdateOwnAccount(service, [](AccountRecord& c) { c.Protocol = 2; });
+  AccountRecord fresh = NewAccount("C");
+  fresh.Protocol = 2;
+  EXPECT_EQ(service.AccountRecNo, 2);
+  EXPECT_EQ(dir.Read("FAXUSER.DAT"), FileOf({Account("A", 1), fresh}));
+}
+
+// The sysop chose an account by number; a deletion elsewhere may move it or
+// remove it before the sysop's own step lands.
+TEST_F(AccountFileTest, TheSysopsStepFollowsTheChosenAccountByName) {
+  dir.Write("FAXUSER.DAT",
+            FileOf({Account("A", 1), Account("B", 2), Account("C", 3)}));
+  ReplaceFile({Account("B", 2), Account("C", 3)});  // A went meanwhile
+
+  const auto stored = UpdateAccountRecord(
+      3, AccountName("C"), [](AccountRecord& c) { c.LongDistance = 'N'; });
+  ASSERT_TRUE(stored.has_value());
+  EXPECT_EQ(stored->PageCredits, 3);
+  EXPECT_EQ(UpdateAccountRecord(1, "A", [](AccountRecord&) {}), std::nullopt);
+
+  Caller("B");
+  LookupAccount(service);
+  DeleteAccountRecord(service, 3, "C");
+  EXPECT_EQ(dir.Read("FAXUSER.DAT"), FileOf({Account("B", 2)}));
+  DeleteAccountRecord(service, 1, "A");  // gone already: nothing removed
+  EXPECT_EQ(dir.Read("FAXUSER.DAT"), FileOf({Account("B", 2)}));
+}
+
 TEST_F(AccountFileTest, TheFileIsFoundUnderAnyLetterCase) {
   dir.Write("faxuser.dat", FileOf({Account("Jane Doe", 7)}));
   Caller("Jane Doe");
@@ -169,9 +285,13 @@ TEST_F(AccountFileTest, DeletingMovesLaterRecordsDownAndTheCallerFollows) {
   LookupAccount(service);
   ASSERT_EQ(service.AccountRecNo, 4);
 
-  DeleteAccountRecord(service, 2);
+  ASSERT_EQ(chmod((dir / "FAXUSER.DAT").c_str(), 0640), 0);
+  DeleteAccountRecord(service, 2, "B");
   EXPECT_EQ(dir.Read("FAXUSER.DAT"),
             FileOf({five[0], five[2], five[3], five[4]}));
+  struct stat st;
+  ASSERT_EQ(stat((dir / "FAXUSER.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.Read("FAXUSER.BAK"), FileOf(five));
   EXPECT_FALSE(dir.Exists("FAXUSER.TMP"));
   EXPECT_EQ(service.AccountRecNo, 3);
@@ -183,24 +303,24 @@ TEST_F(AccountFileTest, DeletingMovesLaterRecordsDownAndTheCallerFollows) {
   EXPECT_EQ(AccountFile().Read(4), five[4]);
 
   // A record after the caller's own moves nothing of theirs.
-  DeleteAccountRecord(service, 4);
+  DeleteAccountRecord(service, 4, "E");
   EXPECT_EQ(service.AccountRecNo, 3);
   EXPECT_EQ(AccountFile().Count(), 3);
 
   // Deleting their own account gives them a fresh one, as a new call would.
-  DeleteAccountRecord(service, 3);
+  DeleteAccountRecord(service, 3, "D");
   EXPECT_EQ(service.AccountRecNo, 3);
   EXPECT_EQ(dir.Read("FAXUSER.DAT"),
             FileOf({five[0], five[2], NewAccount("D")}));
 
-  EXPECT_EQ(ErrorOf([&] { DeleteAccountRecord(service, 4); }).number(),
+  EXPECT_EQ(ErrorOf([&] { DeleteAccountRecord(service, 4, "E"); }).number(),
             kErrIllegalFunctionCall);
 }
 
 TEST_F(AccountFileTest, DeletingTheOnlyRecordLeavesAnEmptyFile) {
   dir.Write("FAXUSER.DAT", FileOf({Account("A", 1)}));
   Caller("Sysop");
-  DeleteAccountRecord(service, 1);
+  DeleteAccountRecord(service, 1, "A");
 
   EXPECT_EQ(dir.Read("FAXUSER.BAK"), FileOf({Account("A", 1)}));
   // The caller's own lookup ran again on the emptied file.

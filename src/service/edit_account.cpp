@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,14 +81,23 @@ void EditCount(Door& door, std::string_view prompt, std::int16_t& field,
   changed = true;
 }
 
+// Which fields the sysop set while editing a record.
+struct EditedFields {
+  bool name = false, credits = false, sent = false, longDistance = false;
+  bool Any() const { return name || credits || sent || longDistance; }
+};
+
 // Edits record n field by field until "Q", then writes it once if anything
-// changed. The file is not held open while the sysop types.
+// changed. The file is neither held open nor locked while the sysop types;
+// the write puts only the fields the sysop set onto the record as it is on
+// disk then, so a charge another node made meanwhile is kept.
 void EditRecordNumber(FaxService& service, std::int32_t n) {
   Door& door = service.door;
   Display& display = door.display;
   AccountRecord& record = service.EditRecord;
-  bool changed = false;
+  EditedFields edited;
   record = AccountFile().Read(n);
+  const std::string chosenName = record.Name;
 
   for (;;) {
     ShowAccountFields(service);
@@ -101,22 +111,33 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
           Ask(door, "Enter User Name [30 char max] : ", 30);
       if (!name.empty()) {
         record.Name = AccountName(Upper(name));
-        changed = true;
+        edited.name = true;
       }
     } else if (letter == "B") {
-      EditCount(door, "Enter Page Credits : ", record.PageCredits, changed);
+      EditCount(door, "Enter Page Credits : ", record.PageCredits,
+                edited.credits);
     } else if (letter == "C") {
-      EditCount(door, "Enter Pages Sent : ", record.PagesSent, changed);
+      EditCount(door, "Enter Pages Sent : ", record.PagesSent, edited.sent);
     } else if (letter == "D") {
       NewLines(display, 1);
       const std::string answer = Upper(Ask(door, "Long Distance? [Y/N] : ", 1));
       if (answer == "Y" || answer == "N") {
         record.LongDistance = answer[0];
-        changed = true;
+        edited.longDistance = true;
       }
     }
   }
-  if (changed) AccountFile().Write(n, record);
+  if (!edited.Any()) return;
+  const AccountRecord wanted = record;
+  const std::optional<AccountRecord> stored =
+      UpdateAccountRecord(n, chosenName, [&](AccountRecord& onDisk) {
+        if (edited.name) onDisk.Name = wanted.Name;
+        if (edited.credits) onDisk.PageCredits = wanted.PageCredits;
+        if (edited.sent) onDisk.PagesSent = wanted.PagesSent;
+        if (edited.longDistance) onDisk.LongDistance = wanted.LongDistance;
+      });
+  // An account that another node deleted meanwhile stays deleted.
+  if (stored) record = *stored;
 }
 
 // Shows record n and removes it once the sysop confirms.
@@ -129,7 +150,7 @@ void ConfirmAndDelete(FaxService& service, std::int32_t n) {
   NewLines(display, 1);
   if (Upper(Ask(door, "Delete This Account? [Y/N] : ", 1)) != "Y") return;
   // Also moves the caller's own AccountRecNo when their record shifted.
-  DeleteAccountRecord(service, n);
+  DeleteAccountRecord(service, n, service.EditRecord.Name);
   NewLines(display, 1);
   PrintMarkup(display, std::string_view("User Account Deleted..."),
               {.fg = 11, .newline = 1});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -141,6 +142,29 @@ TEST_F(EditAccountTest, NothingChangedMeansNothingWritten) {
 
   EXPECT_EQ(dir.Read("FAXUSER.DAT"),
             FileOf({five[0], five[1], charged, five[3], five[4]}));
+}
+
+// While the sysop types, another node charges C and deletes A, which moves C
+// to number 2. Only the field the sysop set is written, onto C where it is
+// now, so the charge survives.
+TEST_F(EditAccountTest, TheEditLandsOnTheChosenAccountBesideOtherNodesChanges) {
+  line->Queue(
+      "3\r"
+      "dn");
+  AccountRecord charged = five[2];
+  charged.PageCredits = 0;
+  charged.PagesSent = 12;
+  QueueLater("q", [&] {
+    dir.Write("FAXUSER.NEW", FileOf({five[1], charged, five[3], five[4]}));
+    std::filesystem::rename(dir / "FAXUSER.NEW", dir / "FAXUSER.DAT");
+  });
+  EditAccount(service);
+
+  AccountRecord edited = charged;
+  edited.LongDistance = 'N';
+  EXPECT_EQ(dir.Read("FAXUSER.DAT"),
+            FileOf({five[1], edited, five[3], five[4]}));
+  EXPECT_EQ(service.EditRecord, edited);
 }
 
 TEST_F(EditAccountTest, CountAnswersOfZeroOrMoreUpTo32767AreStored) {

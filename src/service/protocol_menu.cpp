@@ -69,8 +69,10 @@ void ProtocolMenu(FaxService& service) {
     // One key at most: a digit, a letter or an arrow word, never an overflow.
     const std::int16_t choice = ToInt16(service.door.display.InputText);
     if (choice < kFirstProtocol || choice > kLastProtocol) return;
-    service.AccountBuffer.Protocol = choice;
-    WriteBackAccount(service);
+    // Only the protocol is the caller's to set here: whatever another node
+    // wrote to the record since it was read stays.
+    UpdateOwnAccount(
+        service, [&](AccountRecord& account) { account.Protocol = choice; });
   });
 }
 

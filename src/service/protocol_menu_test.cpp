@@ -101,11 +101,10 @@ TEST_F(ProtocolMenuTest, OneToSixIsStoredAtOnceAnythingElseChangesNothing) {
   }
 }
 
-// The menu does not re-read: its write replaces the whole record, also the
-// same protocol again, so a change made to the file since is overwritten.
-TEST_F(ProtocolMenuTest, TheSameChoiceAgainStillRewritesTheWholeRecord) {
-  service.AccountBuffer.Protocol = 5;
-  WriteBackAccount(service);
+// The choice sets the protocol alone: credits that another node (or the
+// sysop) gave the record since it was read are kept, and the caller's copy
+// picks them up.
+TEST_F(ProtocolMenuTest, AChoiceKeepsWhatOthersWroteToTheRecordMeanwhile) {
   {
     AccountFile file;
     AccountRecord changed = file.Read(2);
@@ -115,7 +114,8 @@ TEST_F(ProtocolMenuTest, TheSameChoiceAgainStillRewritesTheWholeRecord) {
   line->Queue("5");
   ProtocolMenu(service);
   EXPECT_EQ(AccountFile().Read(2), service.AccountBuffer);
-  EXPECT_EQ(AccountFile().Read(2).PageCredits, 0);
+  EXPECT_EQ(AccountFile().Read(2).PageCredits, 9);
+  EXPECT_EQ(AccountFile().Read(2).Protocol, 5);
 }
 
 TEST_F(ProtocolMenuTest, MainMenuKeyFiveOpensItAndRedraws) {

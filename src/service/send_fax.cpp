@@ -21,6 +21,7 @@
 #include "platform/paths.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
+#include "service/fax_charge.h"
 #include "service/fax_number.h"
 #include "service/page_count.h"
 
@@ -250,19 +251,9 @@ void RunBitfax(Door& door, const std::string& upload,
 }
 
 void Charge(FaxService& service, const FaxCall& call) {
-  RereadAccount(service);
-  AccountRecord& account = service.AccountBuffer;
-  if (ChargesPages(call.EnteredAreaCode, service.settings, call.TollFree)) {
-    const std::int64_t left =
-        static_cast<std::int64_t>(account.PageCredits) - call.Pages;
-    account.PageCredits = static_cast<std::int16_t>(left < 0 ? 0 : left);
-  }
-  // The count is a 16-bit field: a sum past its top wraps, and a wrapped
-  // (negative) count is stored as 0.
-  const auto sent = static_cast<std::int16_t>(static_cast<std::uint16_t>(
-      static_cast<std::int64_t>(account.PagesSent) + call.Pages));
-  account.PagesSent = sent < 0 ? std::int16_t{0} : sent;
-  WriteBackAccount(service);
+  ChargeFax(
+      service, call.Pages,
+      ChargesPages(call.EnteredAreaCode, service.settings, call.TollFree));
 }
 
 void Dispatch(FaxService& service) {
