@@ -60,30 +60,23 @@ std::int16_t OwnRecordNumber(std::int32_t n, const std::string& path) {
   return static_cast<std::int16_t>(n);
 }
 
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view()
-                                       : text.substr(0, end + 1);
-}
-
 bool SameStoredName(const std::string& a, const std::string& b) {
   return AccountName(a) == AccountName(b);
 }
 
-// The number of the first record that satisfies matches, or 0.
+// The number of the first record whose stored name (30 bytes, blank-padded)
+// satisfies matches, or 0. Only the names are looked at, straight from the
+// bytes read, so a lookup in a large file costs little more than reading it.
 template <class Matches>
 std::int32_t FirstRecord(const AccountFile& file, Matches matches) {
-  const std::vector<AccountRecord> records = file.ReadAll();
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    if (matches(records[i])) return static_cast<std::int32_t>(i + 1);
-  }
-  return 0;
+  return file.FirstWhoseName(matches);
 }
 
 // The first record stored under name, or 0.
 std::int32_t FirstNamed(const AccountFile& file, const std::string& name) {
-  return FirstRecord(file, [&](const AccountRecord& record) {
-    return SameStoredName(record.Name, name);
+  const std::string stored = AccountName(name);
+  return FirstRecord(file, [&](std::string_view record_name) {
+    return record_name == stored;
   });
 }
 
@@ -91,8 +84,12 @@ std::int32_t FirstNamed(const AccountFile& file, const std::string& name) {
 // its padding, is the caller's full name exactly; 0 when there is none.
 std::int32_t FirstCallerMatch(const AccountFile& file,
                               const std::string& fullName) {
-  return FirstRecord(file, [&](const AccountRecord& record) {
-    return WithoutTrailingBlanks(record.Name) == fullName;
+  // The same test as comparing the name without its padding, with the
+  // cheap part first: most records differ in their first bytes.
+  return FirstRecord(file, [&](std::string_view record_name) {
+    return record_name.starts_with(fullName) &&
+           record_name.find_first_not_of(' ', fullName.size()) == std::string_view::npos &&
+           (fullName.empty() || fullName.back() != ' ');
   });
 }
 
@@ -324,6 +321,40 @@ AccountRecord AccountFile::Read(std::int32_t n) const {
     have += static_cast<std::size_t>(got);
   }
   return DecodeAccountRecord(std::string_view(bytes, kAccountRecordSize));
+}
+
+std::int32_t AccountFile::FirstWhoseName(
+    const std::function<bool(std::string_view)>& matches) const {
+  // Whole records a read at a time: about 1 MiB.
+  constexpr std::size_t kRecordsARead = 12192;
+  const std::int32_t count = Count();
+  std::string bytes(kRecordsARead * kAccountRecordSize, '\0');
+  for (std::int32_t first = 0; first < count;) {
+    const std::size_t wanted =
+        std::min<std::size_t>(kRecordsARead, static_cast<std::size_t>(count - first)) *
+        kAccountRecordSize;
+    std::size_t have = 0;
+    while (have < wanted) {
+      const ssize_t got =
+          pread(fd_, bytes.data() + have, wanted - have,
+                static_cast<off_t>(first) * static_cast<off_t>(kAccountRecordSize) +
+                    static_cast<off_t>(have));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        ThrowErrno(errno, path_);
+      }
+      if (got == 0) break;  // cut short since the count: what is whole counts
+      have += static_cast<std::size_t>(got);
+    }
+    const std::size_t whole = have / kAccountRecordSize;
+    for (std::size_t i = 0; i < whole; ++i) {
+      const std::string_view name(bytes.data() + i * kAccountRecordSize, kAccountNameSize);
+      if (matches(name)) return first + static_cast<std::int32_t>(i) + 1;
+    }
+    if (whole * kAccountRecordSize < wanted) return 0;
+    first += static_cast<std::int32_t>(whole);
+  }
+  return 0;
 }
 
 std::vector<AccountRecord> AccountFile::ReadAll() const {
