@@ -31,7 +31,9 @@ inline constexpr LocalTime kNow{2026, 12, 12, 10, 0, 0};
 class ScratchDir {
  public:
   ScratchDir() : previous_(std::filesystem::current_path()) {
-    static const std::filesystem::path dir = [] {
+    // Never destroyed, so it is still there when the exit handler removes
+    // the directory.
+    static const std::filesystem::path& dir = *[] {
       // Memory, where there is some: the writers sync every file they write.
       std::string name = std::filesystem::is_directory("/dev/shm")
                              ? "/dev/shm/telvo-fuzz-XXXXXX"
@@ -41,7 +43,7 @@ class ScratchDir {
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
       });
-      return std::filesystem::path(name);
+      return new std::filesystem::path(name);
     }();
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
       std::filesystem::remove_all(entry.path());
