@@ -143,6 +143,24 @@ TEST_P(FdLineOn, HangUpIsPolledWithoutTheWatchAndReportedOnceByReceiveAndSend) {
   EXPECT_EQ(calls, 1);
 }
 
+TEST_P(FdLineOn, HangUpShowsWithoutReadingWhatAChildProgramWouldRead) {
+  Ends ends = Ends::Make(GetParam());
+  FdLine line(ends.line, ends.line);
+  line.Open();
+  WriteAll(ends.peer, "rz");
+  pollfd p{ends.line, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, kLimitMs), 1);
+  EXPECT_FALSE(line.CarrierGoneWithoutReading());
+  // The bytes are still in the kernel for whoever reads the line next.
+  char waiting[2] = {};
+  EXPECT_EQ(read(ends.line, waiting, sizeof waiting), 2);
+  EXPECT_EQ(std::string(waiting, 2), "rz");
+
+  ends.ClosePeer();
+  EXPECT_TRUE(line.CarrierGoneWithoutReading());
+  EXPECT_TRUE(line.NoCarrier());
+}
+
 TEST(FdLine, XoffPausesASendUntilXon) {
   Ends ends = Ends::Socket();
   // Small socket buffers keep most of the payload inside Send when XOFF comes.

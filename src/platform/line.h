@@ -34,6 +34,11 @@ class Line {
   virtual void Send(std::string_view bytes) = 0;
   // True when the carrier is gone; false while the line is closed.
   virtual bool NoCarrier() = 0;
+  // The same question asked without reading a byte, for while a child program
+  // has the line: a hang-up the far end made known (the connection closed,
+  // carrier detect off) shows here, and what the caller sent stays waiting
+  // for the program.
+  virtual bool CarrierGoneWithoutReading() = 0;
   // false hangs up (DTR low, or the connection shut down); true raises DTR.
   virtual void SetDtr(bool raised) = 0;
 

@@ -199,4 +199,26 @@ bool PosixLine::NoCarrier() {
   return lost_;
 }
 
+bool PosixLine::CarrierGoneWithoutReading() {
+  if (!IsOpen()) return false;
+  if (hung_up_ || lost_) return true;
+  // POLLRDHUP asks a socket whether the far end has closed; other descriptors
+  // report a hang-up (POLLHUP, POLLERR) whatever is asked. Neither needs a
+  // read, so waiting input stays where it is.
+  const short read_asks = read_is_socket_ ? POLLRDHUP : 0;
+  const short write_asks = write_is_socket_ ? POLLRDHUP : 0;
+  pollfd ends[2] = {{read_fd_, read_asks, 0}, {write_fd_, write_asks, 0}};
+  const int count = write_fd_ == read_fd_ ? 1 : 2;
+  int ready;
+  do {
+    ready = poll(ends, count, 0);
+  } while (ready < 0 && errno == EINTR);
+  constexpr short kGone = POLLRDHUP | POLLHUP | POLLERR | POLLNVAL;
+  for (int i = 0; i < count && ready > 0; ++i) {
+    if (ends[i].revents & kGone) lost_ = true;
+  }
+  if (!lost_ && CarrierDetectOff()) lost_ = true;
+  return lost_;
+}
+
 }  // namespace telvo

@@ -23,6 +23,7 @@ class PosixLine : public Line {
   std::uint8_t GetByte() override;
   void Send(std::string_view bytes) override;
   bool NoCarrier() override;
+  bool CarrierGoneWithoutReading() override;
 
   int InputFd() const override { return read_fd_; }
   int ChildInputFd() const override { return read_fd_; }

@@ -35,6 +35,7 @@ class RecordingLine final : public Line {
     if (!CarrierGone()) sent_.append(bytes);
   }
   bool NoCarrier() override { return dropped_ && !closed_; }
+  bool CarrierGoneWithoutReading() override { return dropped_ && !closed_; }
   void SetDtr(bool raised) override {
     ++dtr_calls_;
     dtr_ = raised;
