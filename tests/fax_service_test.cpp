@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include "door_process.h"
 #include "service/account_record.h"
 #include "testing/door_sys_fixture.h"
+#include "testing/process_ends.h"
 #include "testing/temp_dir.h"
 
 namespace telvo::e2e {
@@ -32,6 +34,7 @@ using telvo::testing::CrLfLines;
 using telvo::testing::JoinCrLf;
 using telvo::testing::SampleDoorSys;
 using Args = std::vector<std::string>;
+using telvo::testing::EndsSoon;
 
 // The pause prompt as it travels: "ENTER" comes in a colour of its own.
 constexpr std::string_view kPause = "> to Continue";
@@ -454,6 +457,79 @@ TEST_F(FaxService, CallerSendsToEveryKindOfDestination) {
     if (HasFatalFailure()) return;
   }
   Leave();
+}
+
+// A program that never ends: it notes its number and waits for ever.
+constexpr std::string_view kHangingProgram = R"sh(#!/bin/sh
+echo $$ >HUNG.PID
+exec sleep 1000000
+)sh";
+
+// A transfer or a fax program that never ends does not keep the node: the
+// caller's hang-up or the board's stop ends it and the call. A fax stopped
+// half way is not charged, and the upload it was given is gone.
+TEST_F(FaxService, TheCallsEndEndsAProgramThatNeverEnds) {
+  const struct {
+    const char* what;
+    const char* program;
+    bool board_stops;
+  } cases[] = {{"transfer, caller hangs up", "ZMD.BAT", false},
+               {"fax, caller hangs up", "BITFAX", false},
+               {"fax, the board stops the door", "BITFAX", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool fax = std::string_view(c.program) == "BITFAX";
+    const std::string program = node.Read(c.program);
+    fs::remove(node / "HUNG.PID");
+    WriteDoorSys(/*sysop=*/false);
+    node.Write("FAXUSER.DAT", AccountsWithOwn('Y', 5, 10));
+    StartCall();
+    ToMenu();
+    ASSERT_FALSE(HasFatalFailure());
+    if (fax) {
+      UploadLetter();
+      ASSERT_FALSE(HasFatalFailure());
+    }
+    node.Write(c.program, std::string(kHangingProgram));
+
+    if (fax) {
+      Type("4");
+      ASSERT_TRUE(Next("Enter Area Code"));
+      Answer("360", 3);
+      ASSERT_TRUE(Next("Enter Prefix: "));
+      Answer("999", 3);
+      ASSERT_TRUE(Next("Enter Number: "));
+      Answer("0000", 4);
+      ASSERT_TRUE(Next(", Correct? [Y/N]: "));
+      Type("Y");
+      ASSERT_TRUE(Next("Need to be Added to Place This Call"));
+      Type("N");
+      ASSERT_TRUE(Next("Please Wait, Your Fax is being sent..."));
+    } else {
+      Type("1");
+      ASSERT_TRUE(Next(kUploadPrompt));
+      Type("letter.txt\r");
+    }
+    ASSERT_TRUE(door->PumpUntil([&] { return !node.Read("HUNG.PID").empty(); }))
+        << door->caller_screen().Text();
+    const pid_t hung = std::stoi(node.Read("HUNG.PID"));
+
+    if (c.board_stops) {
+      door->Signal(SIGTERM);
+    } else {
+      door->CallerHangsUp();
+    }
+    EXPECT_EQ(door->WaitForExit(), 0);
+    EXPECT_TRUE(EndsSoon(hung));
+    EXPECT_FALSE(node.Exists("HINGEX.ERR"));
+    EXPECT_FALSE(node.Exists("LETTER.TXT"));
+    if (fax) {
+      EXPECT_EQ(node.Read("FAXUSER.DAT"), AccountsWithOwn('Y', 5, 10));
+    }
+    node.Write(c.program, program);
+    uploaded = false;
+    seen = 0;
+  }
 }
 
 // The board's record number 1 is the sysop, whose own account is record 3.

@@ -3,6 +3,7 @@
 // local display switched off, and the caller dumped back to the board.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <termios.h>
 
 #include <cstring>
@@ -368,6 +369,29 @@ TEST_F(SysopConsoleTest, F9BlanksTheLocalScreenWhileTheCallerGetsEverything) {
   EXPECT_TRUE(door->ConsoleShows(first_line)) << console.Text();
   door->CallerHangsUp();
   EXPECT_EQ(door->WaitForExit(), 0);
+}
+
+// The board wants the node back while the sysop is in the shell: the shell
+// is ended, the call is given back and the terminal is as it was before.
+// A caller's hang-up alone leaves the shell to the sysop.
+TEST_F(SysopConsoleTest, OnlyTheBoardsStopEndsTheShell) {
+  for (const bool board_stops : {true, false}) {
+    SCOPED_TRACE(board_stops ? "SIGTERM" : "caller hangs up");
+    auto door = CallAtMenu();
+    door->SysopTypes(kF5);
+    ASSERT_TRUE(door->ConsoleShows(kShellPrompt))
+        << door->console_screen().Text();
+    if (board_stops) {
+      door->Signal(SIGTERM);
+    } else {
+      door->CallerHangsUp();
+      door->SysopTypes("echo still-here > STILL.TXT; exit\r");
+    }
+    EXPECT_EQ(door->WaitForExit(), 0);
+    EXPECT_EQ(node.Exists("STILL.TXT"), !board_stops);
+    EXPECT_TRUE(
+        SameModes(door->ConsoleModes(), door->console_modes_at_start()));
+  }
 }
 
 TEST_F(SysopConsoleTest, F5RunsAShellAndGivesTheTerminalBackInTheDoorsModes) {

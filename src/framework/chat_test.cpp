@@ -24,6 +24,7 @@
 #include "platform/recording_line.h"
 #include "platform/screen_model.h"
 #include "screen/status_line.h"
+#include "testing/no_programs.h"
 
 namespace telvo {
 namespace {
@@ -33,14 +34,6 @@ using std::chrono::seconds;
 constexpr std::string_view kF10 = "\x1b[21~";
 constexpr std::string_view kF8 = "\x1b[19~";
 constexpr std::string_view kEsc = "\x1b";
-
-class NoPrograms : public Programs {
- public:
-  int Run(const std::vector<std::string>&, const ProgramIo&) override {
-    return -1;
-  }
-  int RunShell(int) override { return -1; }
-};
 
 // The sysop's keyboard and screen are the far end of a socket the console
 // uses. What the console draws there is read as it comes, so the socket never
@@ -137,7 +130,7 @@ class ChatTest : private SysopTerminal, public ::testing::Test {
 
   FakeClock clock{{2026, 12, 12, 10, 58, 0}};
   LocalConsole console{console_end, clock};
-  NoPrograms programs;
+  testing::NoPrograms programs;
   Door door{DoorPlatform{console, clock, programs,
                          [](int) { return std::make_unique<RecordingLine>(); },
                          [](const std::string&) { return std::string(); }}};

@@ -18,6 +18,7 @@
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/recording_line.h"
+#include "testing/no_programs.h"
 
 namespace telvo {
 namespace {
@@ -27,14 +28,6 @@ using std::chrono::seconds;
 using namespace std::string_literals;
 
 constexpr LocalTime kMorning{2026, 12, 12, 10, 0, 0};
-
-class NoPrograms final : public Programs {
- public:
-  int Run(const std::vector<std::string>&, const ProgramIo&) override {
-    return -1;
-  }
-  int RunShell(int) override { return -1; }
-};
 
 // The sysop's keyboard is the far end of a socket that the console reads, so
 // local keys reach the door the way a terminal's do, through its descriptor.
@@ -135,7 +128,7 @@ struct Call {
   FakeClock clock;
   SysopKeyboard keyboard;
   LocalConsole console{keyboard.console_end, clock};
-  NoPrograms programs;
+  testing::NoPrograms programs;
   Door door{DoorPlatform{console, clock, programs,
                          [](int) -> std::unique_ptr<Line> {
                            return std::make_unique<RecordingLine>();
@@ -263,7 +256,7 @@ TEST(GetInput, TimeOutIsATotalTimeThatSurvivesMidnight) {
       {{2026, 12, 12, 23, 59, 55}, 10, 12, "-1"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.timeout << " " << c.enter_at);
+    SCOPED_TRACE(::testing::Message() << c.timeout << " " << c.enter_at);
     Call call(c.start);
     for (int second = 1; second <= 9; ++second) call.CallerAt(second, "a");
     call.CallerAt(c.enter_at, "\r");
@@ -290,7 +283,7 @@ TEST(GetInput, InactivityLimitCountsAcrossMidnight) {
       {{2026, 12, 13, 0, 0, 0}, 241, true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << c.start.hour << ":" << c.start.minute << ":"
                  << c.start.second << " +" << c.key_at);
     Call call(c.start);
@@ -434,7 +427,7 @@ TEST(CheckTimeLimits, InactivityMessageGivesTheLimitInMinutes) {
       {{2026, 12, 13, 0, 1, 0}, 240, 241, "4.0", 240},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.limit << " " << c.idle);
+    SCOPED_TRACE(::testing::Message() << c.limit << " " << c.idle);
     Call call(c.start);
     call.door.KeyboardTimeout = c.limit;
     std::int32_t last_key = call.Now() - c.idle;
@@ -484,7 +477,7 @@ TEST(CheckTimeLimits, ResetsTheRemotePortInsideItsWindows) {
       {115, false, 1}, {116, false, 0}, {50, true, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.idle << (c.local ? " local" : ""));
+    SCOPED_TRACE(::testing::Message() << c.idle << (c.local ? " local" : ""));
     Call call;
     if (c.local) call.MakeLocal();
     EXPECT_EQ(call.Check(call.Now() - c.idle), std::nullopt);

@@ -11,19 +11,12 @@
 #include "platform/programs.h"
 #include "platform/recording_line.h"
 #include "screen/markup.h"
+#include "testing/no_programs.h"
 
 namespace telvo {
 namespace {
 
 using std::chrono::milliseconds;
-
-class NoPrograms final : public Programs {
- public:
-  int Run(const std::vector<std::string>&, const ProgramIo&) override {
-    return -1;
-  }
-  int RunShell(int) override { return -1; }
-};
 
 // The row with the text at column col, blanks elsewhere.
 std::string RowWith(int col, const std::string& text) {
@@ -69,7 +62,7 @@ class PausesTest : public ::testing::Test {
 
   FakeClock clock;
   LocalConsole console{-1, clock};
-  NoPrograms programs;
+  testing::NoPrograms programs;
   Door door{DoorPlatform{console, clock, programs,
                          [](int) { return std::make_unique<RecordingLine>(); },
                          [](const std::string&) { return std::string(); }}};

@@ -16,19 +16,12 @@
 #include "platform/programs.h"
 #include "platform/recording_line.h"
 #include "screen/markup.h"
+#include "testing/no_programs.h"
 
 namespace telvo {
 namespace {
 
 using std::chrono::milliseconds;
-
-class NoPrograms final : public Programs {
- public:
-  int Run(const std::vector<std::string>&, const ProgramIo&) override {
-    return -1;
-  }
-  int RunShell(int) override { return -1; }
-};
 
 std::string RowWith(int col, const std::string& text) {
   std::string row(kScreenColumns, ' ');
@@ -124,7 +117,7 @@ class ShowTextFileTest : public ::testing::Test {
   std::string dir;
   FakeClock clock;
   LocalConsole console{-1, clock};
-  NoPrograms programs;
+  testing::NoPrograms programs;
   Door door{DoorPlatform{console, clock, programs,
                          [](int) { return std::make_unique<RecordingLine>(); },
                          [](const std::string&) { return std::string(); }}};

@@ -16,17 +16,10 @@
 #include "platform/recording_line.h"
 #include "screen/markup.h"
 #include "screen/status_line.h"
+#include "testing/no_programs.h"
 
 namespace telvo {
 namespace {
-
-class NoPrograms : public Programs {
- public:
-  int Run(const std::vector<std::string>&, const ProgramIo&) override {
-    return -1;
-  }
-  int RunShell(int) override { return -1; }
-};
 
 // A remote call at 10:00 with an hour left, the local display on.
 class SysopKeysTest : public ::testing::Test {
@@ -59,7 +52,7 @@ class SysopKeysTest : public ::testing::Test {
 
   FakeClock clock{{2026, 12, 12, 10, 0, 0}};
   LocalConsole console;
-  NoPrograms programs;
+  testing::NoPrograms programs;
   Door door{DoorPlatform{console, clock, programs,
                          [](int) { return std::make_unique<RecordingLine>(); },
                          [](const std::string&) { return std::string(); }}};
@@ -82,7 +75,7 @@ TEST_F(SysopKeysTest, TimeAndLevelKeysFollowArrowKeyMode) {
       {1, kDelete, 0, 49},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "mode " << c.arrow_mode << " key " << c.code / 256);
     door.ArrowKeyMode = c.arrow_mode;
     door.caller.TimeAdjust = 0;
@@ -211,7 +204,7 @@ TEST_F(SysopKeysTest, PcboardFlagKeys) {
       {kDoorSys, sysop_key::kAltN, "X", "X"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "family " << c.family << " key " << c.code / 256 << " on '"
                  << c.before << "'");
     door.caller.DropFileType = c.family;

@@ -1,5 +1,7 @@
 #include "framework/sysop_shell.h"
 
+#include "framework/call_end_watch.h"
+#include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
 #include "framework/sysop_keys.h"
 #include "screen/clear_screen.h"
@@ -23,8 +25,10 @@ void SysopShell(Door& door) {
   // read the line meanwhile, so the caller's bytes wait there.
   BlankLocalScreen(console);
   console.Suspend();
-  door.platform.programs.RunShell(terminal);
+  const int status =
+      door.platform.programs.RunShell(terminal, WatchForStopRequest(door));
   console.Resume();
+  if (status == kProgramAbandoned) CarrierLost(door);
 
   BlankLocalScreen(console);
   door.LastKeyTime = ClockSeconds(door.clock());

@@ -24,10 +24,11 @@ namespace {
 // Records each shell and runs a stand-in for what the sysop does in it.
 class ShellPrograms : public Programs {
  public:
-  int Run(const std::vector<std::string>&, const ProgramIo&) override {
+  int Run(const std::vector<std::string>&, const ProgramIo&,
+          const ProgramWatch&) override {
     return -1;
   }
-  int RunShell(int terminal_fd) override {
+  int RunShell(int terminal_fd, const ProgramWatch&) override {
     terminals.push_back(terminal_fd);
     if (in_shell) in_shell(terminal_fd);
     return 0;

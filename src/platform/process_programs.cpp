@@ -12,14 +12,17 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/child_wait.h"
+
 namespace telvo {
 namespace {
 
-// What the child does about the terminal on its standard input before exec.
+// Where the child stands before exec. It always leads a process group of its
+// own, so that ending it reaches whatever it started.
 enum class TerminalRole {
-  kNone,
-  // The terminal is the door's controlling terminal: the child gets a group
-  // of its own and makes it the foreground group.
+  kOwnGroup,
+  // One of its standard streams is the door's controlling terminal: its group
+  // also becomes the terminal's foreground group.
   kForegroundGroup,
   // The terminal belongs to no session of ours: the child starts a session
   // and takes the terminal as its controlling terminal when it is free.
@@ -31,7 +34,8 @@ enum class TerminalRole {
 struct ChildPlan {
   int std_fds[3] = {-1, -1, -1};
   int error_fd = -1;  // write end of a close-on-exec pipe that carries errno
-  TerminalRole terminal = TerminalRole::kNone;
+  TerminalRole terminal = TerminalRole::kOwnGroup;
+  int terminal_stream = 0;  // which of the standard three is the terminal
   char* const* argv = nullptr;
   char* const* sh_argv = nullptr;  // the same program run by /bin/sh
   int max_fd = 0;                  // for closing by hand without close_range
@@ -89,15 +93,17 @@ void CloseRange(int low, int high, int max_fd) {
   }
 
   switch (plan.terminal) {
-    case TerminalRole::kNone:
+    case TerminalRole::kOwnGroup:
+      if (setpgid(0, 0) < 0) ReportAndExit(error_fd);
       break;
     case TerminalRole::kForegroundGroup:
       // The parent blocks SIGTTOU, so this works from a background group too.
-      // Doing it here rather than in the parent means the shell is in the
+      // Doing it here rather than in the parent means the program is in the
       // foreground from its first instruction; a job-control shell that finds
       // itself in the background stops itself and would never run.
       if (setpgid(0, 0) < 0) ReportAndExit(error_fd);
-      if (tcsetpgrp(STDIN_FILENO, getpid()) < 0) ReportAndExit(error_fd);
+      if (tcsetpgrp(plan.terminal_stream, getpid()) < 0)
+        ReportAndExit(error_fd);
       break;
     case TerminalRole::kNewSession:
       if (setsid() < 0) ReportAndExit(error_fd);
@@ -163,24 +169,46 @@ pid_t Spawn(ChildPlan& plan) {
   return -1;
 }
 
-// Waits for the child to end. A shell that gets stopped is given the terminal
-// again and continued: nobody else is there to continue it, and the door would
-// wait for it forever. Other programs are waited for the way system() does.
-int WaitForExit(pid_t pid, bool is_shell, int foreground_terminal_fd) {
-  for (;;) {
-    int status;
-    pid_t got = waitpid(pid, &status, is_shell ? WUNTRACED : 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    if (WIFSTOPPED(status)) {
-      if (foreground_terminal_fd >= 0) tcsetpgrp(foreground_terminal_fd, pid);
-      kill(-pid, SIGCONT);
-    }
+// Lends the foreground of the door's controlling terminal to the child's
+// group and takes it back afterwards. A process outside the foreground group
+// that changes it is sent SIGTTOU, which would stop the door; blocked, the
+// change simply happens. The child inherits the blocked signal for its own
+// tcsetpgrp and clears its mask before exec.
+class ForegroundLoan {
+ public:
+  // terminal_fd -1 lends nothing.
+  explicit ForegroundLoan(int terminal_fd) : terminal_fd_(terminal_fd) {
+    sigset_t ttou;
+    sigemptyset(&ttou);
+    sigaddset(&ttou, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &ttou, &saved_mask_);
+    // tcgetpgrp succeeds only on the door's own controlling terminal.
+    if (terminal_fd_ >= 0) owner_ = tcgetpgrp(terminal_fd_);
   }
+  ~ForegroundLoan() {
+    if (owner_ >= 0) tcsetpgrp(terminal_fd_, owner_);
+    pthread_sigmask(SIG_SETMASK, &saved_mask_, nullptr);
+  }
+  ForegroundLoan(const ForegroundLoan&) = delete;
+  ForegroundLoan& operator=(const ForegroundLoan&) = delete;
+
+  // True when the terminal is the door's controlling terminal.
+  bool Lendable() const { return owner_ >= 0; }
+
+ private:
+  int terminal_fd_;
+  pid_t owner_ = -1;
+  sigset_t saved_mask_;
+};
+
+// The standard stream (0, 1 or 2) that is a terminal whose foreground the
+// door holds, or -1. A program of a background group that reads it, or sets
+// its modes, would be stopped.
+int ForegroundStream(const int (&fds)[3]) {
+  for (int i = 0; i < 3; ++i) {
+    if (isatty(fds[i]) && tcgetpgrp(fds[i]) == getpgrp()) return i;
+  }
+  return -1;
 }
 
 // Clears O_NONBLOCK on the child's descriptors while it runs and puts it back
@@ -232,7 +260,7 @@ class DevNull {
 }  // namespace
 
 int ProcessPrograms::Run(const std::vector<std::string>& argv,
-                         const ProgramIo& io) {
+                         const ProgramIo& io, const ProgramWatch& watch) {
   if (argv.empty() || argv[0].empty()) return -1;
   DevNull dev_null;
   ChildPlan plan;
@@ -244,45 +272,42 @@ int ProcessPrograms::Run(const std::vector<std::string>& argv,
   ExecVectors vectors(argv);
   plan.argv = vectors.argv.data();
   plan.sh_argv = vectors.sh_argv.data();
+  const int terminal_stream = ForegroundStream(plan.std_fds);
+  ForegroundLoan loan(terminal_stream >= 0 ? plan.std_fds[terminal_stream]
+                                           : -1);
+  if (loan.Lendable()) {
+    plan.terminal = TerminalRole::kForegroundGroup;
+    plan.terminal_stream = terminal_stream;
+  }
   BlockingWhileRunning blocking(plan.std_fds);
   pid_t pid = Spawn(plan);
   if (pid < 0) return -1;
-  return WaitForExit(pid, false, -1);
+  return WaitForChild(pid, {}, watch);
 }
 
-int ProcessPrograms::RunShell(int terminal_fd) {
+int ProcessPrograms::RunShell(int terminal_fd, const ProgramWatch& watch) {
   if (terminal_fd < 0) return -1;
   const char* shell = std::getenv("SHELL");
   std::vector<std::string> argv{shell != nullptr && *shell != '\0' ? shell
                                                                    : "/bin/sh"};
   ExecVectors vectors(argv);
 
-  // A process outside the terminal's foreground group that changes it is sent
-  // SIGTTOU, which would stop the door; blocked, the change simply happens.
-  // The child inherits the blocked signal for its own tcsetpgrp.
-  sigset_t ttou, saved_mask;
-  sigemptyset(&ttou);
-  sigaddset(&ttou, SIGTTOU);
-  pthread_sigmask(SIG_BLOCK, &ttou, &saved_mask);
-
-  // tcgetpgrp succeeds only on the door's own controlling terminal.
-  pid_t door_foreground = tcgetpgrp(terminal_fd);
+  ForegroundLoan loan(terminal_fd);
   ChildPlan plan;
   plan.std_fds[0] = plan.std_fds[1] = plan.std_fds[2] = terminal_fd;
-  plan.terminal = door_foreground >= 0 ? TerminalRole::kForegroundGroup
-                                       : TerminalRole::kNewSession;
+  plan.terminal = loan.Lendable() ? TerminalRole::kForegroundGroup
+                                  : TerminalRole::kNewSession;
   plan.argv = vectors.argv.data();
   plan.sh_argv = vectors.sh_argv.data();
 
-  int status = -1;
   BlockingWhileRunning blocking(plan.std_fds);
   pid_t pid = Spawn(plan);
-  if (pid >= 0)
-    status = WaitForExit(pid, true, door_foreground >= 0 ? terminal_fd : -1);
-  if (door_foreground >= 0) tcsetpgrp(terminal_fd, door_foreground);
-
-  pthread_sigmask(SIG_SETMASK, &saved_mask, nullptr);
-  return status;
+  if (pid < 0) return -1;
+  return WaitForChild(pid,
+                      {.continue_when_stopped = true,
+                       .foreground_terminal_fd =
+                           loan.Lendable() ? terminal_fd : -1},
+                      watch);
 }
 
 }  // namespace telvo

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/process_ends.h"
+
 namespace telvo {
 namespace {
 
@@ -86,7 +88,7 @@ TEST_F(ProcessProgramsTest,
     // shell would leave its file where the test looks.
     fs::path old_cwd = fs::current_path();
     fs::current_path(dir_);
-    int status = programs_.Run(argv, {});
+    int status = programs_.Run(argv, {}, {});
     fs::current_path(old_cwd);
 
     EXPECT_EQ(status, 3);
@@ -106,7 +108,7 @@ TEST_F(ProcessProgramsTest, StandardStreamsComeFromTheGivenDescriptors) {
 
   // Standard error follows standard output when it is not given.
   EXPECT_EQ(
-      programs_.Run({script}, {.stdin_fd = pair[1], .stdout_fd = pair[1]}), 0);
+      programs_.Run({script}, {.stdin_fd = pair[1], .stdout_fd = pair[1]}, {}), 0);
   close(pair[1]);
   EXPECT_EQ(ReadAll(pair[0]), "got hello\noops\n");
   close(pair[0]);
@@ -119,7 +121,8 @@ TEST_F(ProcessProgramsTest, StandardStreamsComeFromTheGivenDescriptors) {
       "#!/bin/sh\nif read x; then echo data; else echo eof; fi\necho e >&2\n");
   EXPECT_EQ(
       programs_.Run({probe},
-                    {.stdin_fd = -1, .stdout_fd = out[1], .stderr_fd = err[1]}),
+                    {.stdin_fd = -1, .stdout_fd = out[1], .stderr_fd = err[1]},
+                    {}),
       0);
   close(out[1]);
   close(err[1]);
@@ -138,7 +141,7 @@ TEST_F(ProcessProgramsTest, NonBlockingLineIsBlockingForTheChildOnly) {
       Script("flags", "#!/bin/sh\nexec grep flags: /proc/self/fdinfo/0\n");
 
   EXPECT_EQ(
-      programs_.Run({script}, {.stdin_fd = pair[1], .stdout_fd = pair[1]}), 0);
+      programs_.Run({script}, {.stdin_fd = pair[1], .stdout_fd = pair[1]}, {}), 0);
   EXPECT_EQ(fcntl(pair[1], F_GETFL), flags | O_NONBLOCK);
   close(pair[1]);
   std::istringstream line(ReadAll(pair[0]));
@@ -174,7 +177,7 @@ TEST_F(ProcessProgramsTest, ChildStartsCleanWhateverTheDoorInherited) {
                    "; do [ -e /proc/$$/fd/$fd ] && echo leaked || echo closed; "
                    "done\nexec grep -E '^Sig(Blk|Ign)' /proc/self/status\n");
   int out = open(Path("out").c_str(), O_CREAT | O_WRONLY, 0600);
-  int status = programs_.Run({script}, {.stdout_fd = out});
+  int status = programs_.Run({script}, {.stdout_fd = out}, {});
   close(out);
 
   sigprocmask(SIG_SETMASK, &old_mask, nullptr);
@@ -205,9 +208,36 @@ TEST_F(ProcessProgramsTest, ExitStatusOrMinusOneWhenItCannotStart) {
       {"", -1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(programs_.Run({c.program}, {}), c.status) << c.program;
+    EXPECT_EQ(programs_.Run({c.program}, {}, {}), c.status) << c.program;
   }
-  EXPECT_EQ(programs_.Run({}, {}), -1);
+  EXPECT_EQ(programs_.Run({}, {}, {}), -1);
+}
+
+TEST_F(ProcessProgramsTest, WatchEndsTheProgramAndWhatItStarted) {
+  // Both the script and the reader it starts wait for a writer that never
+  // comes.
+  ASSERT_EQ(mkfifo(Path("never").c_str(), 0600), 0);
+  std::string script = Script(
+      "hang", "#!/bin/sh\ncat \"$1\" &\necho $!\nexec cat \"$1\"\n");
+  int report[2];
+  ASSERT_EQ(pipe2(report, O_NONBLOCK), 0);
+  // The script's report wakes the wait, and the call is over once it came.
+  pid_t started = 0;
+  ProgramWatch watch{.wake_fd = report[0], .call_is_over = [&] {
+                       char text[32] = {};
+                       if (read(report[0], text, sizeof text - 1) <= 0)
+                         return false;
+                       started = std::atoi(text);
+                       return true;
+                     }};
+
+  EXPECT_EQ(programs_.Run({script, Path("never")}, {.stdout_fd = report[1]},
+                          watch),
+            kProgramAbandoned);
+  close(report[0]);
+  close(report[1]);
+  ASSERT_GT(started, 0);
+  EXPECT_TRUE(testing::EndsSoon(started));
 }
 
 // Runs body in a child process and returns what it returned; -1 when it did
@@ -282,7 +312,7 @@ TEST_F(ProcessProgramsShellTest, ShellTakesTheDoorsTerminalAndGivesItBack) {
     int terminal = open(slave_name_.c_str(), O_RDWR);
     if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) < 0) return 1000;
     setenv("SHELL", shell_.c_str(), 1);
-    int status = ProcessPrograms().RunShell(terminal);
+    int status = ProcessPrograms().RunShell(terminal, {});
     bool given_back = tcgetpgrp(terminal) == getpgrp();
     return status + (given_back ? 0 : 100);
   });
@@ -294,7 +324,7 @@ TEST_F(ProcessProgramsShellTest, ShellOnAConsoleThatIsNotTheDoorsTerminal) {
   int result = InHelperProcess([&] {
     setenv("SHELL", shell_.c_str(), 1);
     int terminal = open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
-    return ProcessPrograms().RunShell(terminal);
+    return ProcessPrograms().RunShell(terminal, {});
   });
   EXPECT_EQ(result, 7);
   ExpectShellWasForeground();
@@ -305,9 +335,37 @@ TEST_F(ProcessProgramsShellTest, EmptyShellVariableMeansBinSh) {
   int result = InHelperProcess([&] {
     setenv("SHELL", "", 1);
     int terminal = open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
-    return ProcessPrograms().RunShell(terminal);
+    return ProcessPrograms().RunShell(terminal, {});
   });
   EXPECT_EQ(result, 5);
+}
+
+TEST_F(ProcessProgramsShellTest, ProgramOnTheDoorsTerminalRunsInTheForeground) {
+  // A program of a background group that read the terminal would be stopped.
+  int result = InHelperProcess([&] {
+    setsid();
+    int terminal = open(slave_name_.c_str(), O_RDWR);
+    if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) < 0) return 1000;
+    int status = ProcessPrograms().Run({shell_}, {.stdin_fd = terminal}, {});
+    bool given_back = tcgetpgrp(terminal) == getpgrp();
+    return status + (given_back ? 0 : 100);
+  });
+  EXPECT_EQ(result, 7);
+  ExpectShellWasForeground();
+}
+
+TEST_F(ProcessProgramsShellTest, StopRequestEndsTheShellAndGivesTheTerminalBack) {
+  int result = InHelperProcess([&] {
+    setsid();
+    int terminal = open(slave_name_.c_str(), O_RDWR);
+    if (terminal < 0 || ioctl(terminal, TIOCSCTTY, 0) < 0) return 1000;
+    setenv("SHELL", "/bin/sh", 1);
+    int status = ProcessPrograms().RunShell(
+        terminal, {.call_is_over = [] { return true; }});
+    bool given_back = tcgetpgrp(terminal) == getpgrp();
+    return status + (given_back ? 0 : 100);
+  });
+  EXPECT_EQ(result, kProgramAbandoned);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
+#include "framework/call_end_watch.h"
+#include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
 #include "lowlevel/file_tests.h"
@@ -225,7 +227,8 @@ bool Confirm(Door& door, FaxCall& call) {
 // Runs BITFAX with the upload and the digits, each one argument of its own:
 // no shell ever reads what the caller typed. Its output goes to the sysop's
 // terminal, which the console hands over meanwhile and repaints afterwards.
-void RunBitfax(Door& door, const std::string& upload,
+// False when the call ended before BITFAX did, which was then stopped.
+bool RunBitfax(Door& door, const std::string& upload,
                const std::string& dialString) {
   if (FileMissing(kBitfaxProgram) != 0) {
     throw RunTimeError(
@@ -242,12 +245,14 @@ void RunBitfax(Door& door, const std::string& upload,
   if (terminal >= 0) console.Suspend();
   const int status = door.platform.programs.Run(
       argv,
-      ProgramIo{.stdin_fd = -1, .stdout_fd = terminal, .stderr_fd = terminal});
+      ProgramIo{.stdin_fd = -1, .stdout_fd = terminal, .stderr_fd = terminal},
+      WatchForCallEnd(door));
   if (terminal >= 0) console.Resume();
   if (status == -1) {
     throw RunTimeError(kErrPathFileAccess,
                        program + ": the fax program could not be started");
   }
+  return status != kProgramAbandoned;
 }
 
 void Charge(FaxService& service, const FaxCall& call) {
@@ -291,9 +296,18 @@ void Dispatch(FaxService& service) {
   // Only what this run writes may judge it, not a log an interrupted
   // earlier call left behind.
   RemoveLog();
-  RunBitfax(door, *upload, call.DialString);
+  const bool finished = RunBitfax(door, *upload, call.DialString);
 
   const std::optional<bool> sent = LogSaysSent();
+  if (!finished) {
+    // The caller hung up or the board wants the node while the fax was going
+    // out. Only a log that says it went through makes it sent: a program
+    // stopped half way has no verdict, and no log is no proof here.
+    RemoveLog();
+    RemoveIfPresent(*upload);
+    if (sent == true) Charge(service, call);
+    CarrierLost(door);
+  }
   if (sent == false) {
     NewLines(door.display, 1);
     Say(door,

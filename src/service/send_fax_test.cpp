@@ -54,7 +54,8 @@ constexpr std::string_view kPleaseWait =
 // (or none), and may stand for another node changing the account meanwhile.
 class FakeBitfax final : public Programs {
  public:
-  int Run(const std::vector<std::string>& argv, const ProgramIo& io) override {
+  int Run(const std::vector<std::string>& argv, const ProgramIo& io,
+          const ProgramWatch&) override {
     runs.push_back(argv);
     ios.push_back(io);
     if (io.stdout_fd >= 0) {
@@ -68,7 +69,7 @@ class FakeBitfax final : public Programs {
     if (during) during();
     return status;
   }
-  int RunShell(int) override { return 0; }
+  int RunShell(int, const ProgramWatch&) override { return 0; }
 
   std::string dir;
   std::optional<std::string> log = "Transmission complete OK\r\n";
@@ -562,6 +563,30 @@ TEST(SendFax, AFaxProgramThatCannotRunIsARunTimeError) {
     }
     EXPECT_TRUE(scene.dir.Exists("LETTER.TXT"));
     EXPECT_EQ(scene.dir.Read("FAXUSER.DAT"), before);
+  }
+}
+
+// The caller hangs up (or the board stops the door) while BITFAX runs: the
+// door stops it and ends the call. Only a log that says the fax went through
+// is charged for; nothing of the attempt is left behind.
+TEST(SendFax, ACallThatEndsUnderBitfaxIsChargedOnlyOnItsLogsWord) {
+  const struct {
+    const char* what;
+    std::optional<std::string> log;
+    std::int16_t creditsAfter;
+  } cases[] = {{"no log", std::nullopt, 5},
+               {"log says sent", "Transmission complete OK\r\n", 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene scene;
+    scene.bitfax.status = kProgramAbandoned;
+    scene.bitfax.log = c.log;
+    scene.SetAccount('Y', 5, 10);
+    scene.line->Queue("\r4441234YN");
+    EXPECT_THROW(SendFax(scene.service), DoorEnd);
+    EXPECT_EQ(scene.Account().PageCredits, c.creditsAfter);
+    EXPECT_FALSE(scene.dir.Exists("LETTER.TXT"));
+    EXPECT_FALSE(scene.dir.Exists("BITFAXTX.LOG"));
   }
 }
 

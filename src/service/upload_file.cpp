@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/call_end_watch.h"
+#include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
 #include "lowlevel/run_time_error.h"
@@ -83,8 +85,12 @@ void RunBatchFile(Door& door, const UploadProtocol& protocol,
   }
   io.stderr_fd = errors.fd();
   // Neither the exit status nor the file is looked at: a failed transfer
-  // shows when the fax dispatch finds no file to send.
-  door.platform.programs.Run(argv, io);
+  // shows when the fax dispatch finds no file to send. A transfer the call
+  // ended under is not waited for any longer.
+  if (door.platform.programs.Run(argv, io, WatchForCallEnd(door)) ==
+      kProgramAbandoned) {
+    CarrierLost(door);
+  }
 }
 
 }  // namespace

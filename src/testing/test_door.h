@@ -16,16 +16,20 @@ namespace telvo::testing {
 
 class RecordingPrograms final : public Programs {
  public:
-  int Run(const std::vector<std::string>& argv, const ProgramIo&) override {
+  int Run(const std::vector<std::string>& argv, const ProgramIo&,
+          const ProgramWatch&) override {
     runs.push_back(argv);
-    return 0;
+    return status;
   }
-  int RunShell(int terminal_fd) override {
+  int RunShell(int terminal_fd, const ProgramWatch&) override {
     shells.push_back(terminal_fd);
-    return 0;
+    return status;
   }
   std::vector<std::vector<std::string>> runs;
   std::vector<int> shells;
+  // What every run returns: 0, or kProgramAbandoned for a call that ended
+  // under the program.
+  int status = 0;
 };
 
 struct TestDoor {
