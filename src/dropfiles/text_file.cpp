@@ -1,6 +1,8 @@
 #include "dropfiles/text_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "lowlevel/run_time_error.h"
 
@@ -52,6 +55,44 @@ std::string WriteTarget(const std::string& path) {
     }
   }
   return path;
+}
+
+// The temporary a writer uses for the file named base in dir.
+std::string TemporaryName(const std::string& dir, const std::string& base,
+                          pid_t writer, int attempt) {
+  return dir + "." + base + "." + std::to_string(writer) + "." +
+         std::to_string(attempt) + ".tmp";
+}
+
+// The writer's process number in a name TemporaryName made for base, or 0.
+pid_t TemporaryWriter(std::string_view name, const std::string& base) {
+  const std::string prefix = "." + base + ".";
+  if (!name.starts_with(prefix) || !name.ends_with(".tmp")) return 0;
+  name.remove_prefix(prefix.size());
+  name.remove_suffix(4);
+  const std::size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string_view::npos) return 0;
+  pid_t writer = 0;
+  for (char c : name.substr(0, dot)) {
+    if (c < '0' || c > '9' || writer > 99999999) return 0;
+    writer = writer * 10 + (c - '0');
+  }
+  return writer;
+}
+
+// A writer killed outright (SIGKILL, a power cut) leaves its temporary
+// behind; the next write of the same file removes those whose writer is gone.
+// A live writer's, another node's at work, stays.
+void RemoveLeftTemporaries(const std::string& dir, const std::string& base) {
+  DIR* listing = opendir(dir.empty() ? "." : dir.c_str());
+  if (listing == nullptr) return;
+  while (const dirent* entry = readdir(listing)) {
+    const pid_t writer = TemporaryWriter(entry->d_name, base);
+    if (writer > 0 && kill(writer, 0) != 0 && errno == ESRCH) {
+      unlink((dir + entry->d_name).c_str());
+    }
+  }
+  closedir(listing);
 }
 
 }  // namespace
@@ -150,8 +191,7 @@ void WriteTextFile(const std::string& path,
   std::string temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp = dir + "." + base + "." + std::to_string(getpid()) + "." +
-           std::to_string(attempt) + ".tmp";
+    temp = TemporaryName(dir, base, getpid(), attempt);
     fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && (errno != EEXIST || attempt == 100)) ThrowErrno(errno, path);
   }
@@ -183,6 +223,7 @@ void WriteTextFile(const std::string& path,
     fsync(dir_fd);
     close(dir_fd);
   }
+  RemoveLeftTemporaries(dir, base);
 }
 
 std::string Trim(std::string_view text) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -178,6 +179,26 @@ TEST_F(TextFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
   EXPECT_NE(number, 0);
   EXPECT_EQ(Contents(path), old);
   EXPECT_EQ(Names(), std::vector<std::string>{"door.sys"});
+}
+
+// A writer killed outright leaves its temporary; the next write removes it,
+// but never the temporary of a writer still at work.
+TEST_F(TextFile, WriteRemovesTemporariesOfWritersThatAreGone) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+  const std::string left = ".door.sys." + std::to_string(gone) + ".0.tmp";
+  const std::string at_work =
+      ".door.sys." + std::to_string(getpid()) + ".7.tmp";
+  const std::string other_file =
+      ".other.sys." + std::to_string(gone) + ".0.tmp";
+  for (const std::string& name : {left, at_work, other_file}) Put(name, "half");
+
+  WriteTextFile(dir_ + "/door.sys", {"new"});
+  std::vector<std::string> names = Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{at_work, other_file, "door.sys"}));
 }
 
 TEST(TextFileTrim, RemovesSpacesOnlyFromBothEnds) {
