@@ -91,4 +91,7 @@ class DoorProcess {
   termios console_modes_at_start_{};
 };
 
+// The modes that matter to whoever uses the terminal next.
+bool SameModes(const termios& a, const termios& b);
+
 }  // namespace telvo::e2e

@@ -521,6 +521,8 @@ TEST_F(FaxService, TheCallsEndEndsAProgramThatNeverEnds) {
     }
     EXPECT_EQ(door->WaitForExit(), 0);
     EXPECT_TRUE(EndsSoon(hung));
+    EXPECT_TRUE(
+        SameModes(door->ConsoleModes(), door->console_modes_at_start()));
     EXPECT_FALSE(node.Exists("HINGEX.ERR"));
     EXPECT_FALSE(node.Exists("LETTER.TXT"));
     if (fax) {
