@@ -64,6 +64,11 @@ void BM_ReadFile(benchmark::State& state) {
   static char buffer[128 * 1024];
   for (auto _ : state) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A failed open would time nothing; better no figure than a wrong one.
+    if (fd < 0) {
+      state.SkipWithError("open");
+      break;
+    }
     ssize_t got;
     while ((got = read(fd, buffer, sizeof buffer)) > 0) {
       benchmark::DoNotOptimize(buffer);

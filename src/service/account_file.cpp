@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "lowlevel/run_time_error.h"
 #include "platform/paths.h"
@@ -64,33 +66,22 @@ bool SameStoredName(const std::string& a, const std::string& b) {
   return AccountName(a) == AccountName(b);
 }
 
-// The number of the first record whose stored name (30 bytes, blank-padded)
-// satisfies matches, or 0. Only the names are looked at, straight from the
-// bytes read, so a lookup in a large file costs little more than reading it.
-template <class Matches>
-std::int32_t FirstRecord(const AccountFile& file, Matches matches) {
-  return file.FirstWhoseName(matches);
-}
-
 // The first record stored under name, or 0.
 std::int32_t FirstNamed(const AccountFile& file, const std::string& name) {
-  const std::string stored = AccountName(name);
-  return FirstRecord(file, [&](std::string_view record_name) {
-    return record_name == stored;
-  });
+  return file.FirstStoredAs(AccountName(name));
 }
 
 // The caller's record as the lookup defines it: the first whose name, without
-// its padding, is the caller's full name exactly; 0 when there is none.
+// its padding, is the caller's full name exactly; 0 when there is none. A
+// full name that ends in a blank or is longer than a record's name equals no
+// stored name, so the file need not be searched for it.
 std::int32_t FirstCallerMatch(const AccountFile& file,
                               const std::string& fullName) {
-  // The same test as comparing the name without its padding, with the
-  // cheap part first: most records differ in their first bytes.
-  return FirstRecord(file, [&](std::string_view record_name) {
-    return record_name.starts_with(fullName) &&
-           record_name.find_first_not_of(' ', fullName.size()) == std::string_view::npos &&
-           (fullName.empty() || fullName.back() != ' ');
-  });
+  if (fullName.size() > kAccountNameSize ||
+      (!fullName.empty() && fullName.back() == ' ')) {
+    return 0;
+  }
+  return file.FirstStoredAs(AccountName(fullName));
 }
 
 // The caller's record, appended as a new account when there is none. Runs
@@ -323,22 +314,28 @@ AccountRecord AccountFile::Read(std::int32_t n) const {
   return DecodeAccountRecord(std::string_view(bytes, kAccountRecordSize));
 }
 
-std::int32_t AccountFile::FirstWhoseName(
-    const std::function<bool(std::string_view)>& matches) const {
-  // Whole records a read at a time: about 1 MiB.
-  constexpr std::size_t kRecordsARead = 12192;
+std::int32_t AccountFile::FirstStoredAs(std::string_view stored_name) const {
+  if (stored_name.size() != kAccountNameSize) return 0;
   const std::int32_t count = Count();
-  std::string bytes(kRecordsARead * kAccountRecordSize, '\0');
+  if (count == 0) return 0;
+  // Whole records a read, a quarter of a megabyte: big enough that the calls
+  // cost little beside the copying, small enough that the block is still in
+  // the processor's cache when the names are compared. It is not zeroed
+  // first: only bytes that were read are looked at.
+  constexpr std::size_t kRecordsARead = 3048;  // 262,128 bytes
+  const auto block = std::make_unique_for_overwrite<char[]>(kRecordsARead *
+                                                            kAccountRecordSize);
+  const char* const name = stored_name.data();
   for (std::int32_t first = 0; first < count;) {
     const std::size_t wanted =
-        std::min<std::size_t>(kRecordsARead, static_cast<std::size_t>(count - first)) *
+        std::min<std::size_t>(kRecordsARead,
+                              static_cast<std::size_t>(count - first)) *
         kAccountRecordSize;
+    const off_t at = RecordOffset(first + 1);
     std::size_t have = 0;
     while (have < wanted) {
-      const ssize_t got =
-          pread(fd_, bytes.data() + have, wanted - have,
-                static_cast<off_t>(first) * static_cast<off_t>(kAccountRecordSize) +
-                    static_cast<off_t>(have));
+      const ssize_t got = pread(fd_, block.get() + have, wanted - have,
+                                at + static_cast<off_t>(have));
       if (got < 0) {
         if (errno == EINTR) continue;
         ThrowErrno(errno, path_);
@@ -346,12 +343,16 @@ std::int32_t AccountFile::FirstWhoseName(
       if (got == 0) break;  // cut short since the count: what is whole counts
       have += static_cast<std::size_t>(got);
     }
+    // A compare of constant length is inlined as a few word compares: the
+    // scan then costs little beside the copy that brought the bytes in.
     const std::size_t whole = have / kAccountRecordSize;
     for (std::size_t i = 0; i < whole; ++i) {
-      const std::string_view name(bytes.data() + i * kAccountRecordSize, kAccountNameSize);
-      if (matches(name)) return first + static_cast<std::int32_t>(i) + 1;
+      if (std::memcmp(block.get() + i * kAccountRecordSize, name,
+                      kAccountNameSize) == 0) {
+        return first + static_cast<std::int32_t>(i) + 1;
+      }
     }
-    if (whole * kAccountRecordSize < wanted) return 0;
+    if (have < wanted) return 0;
     first += static_cast<std::int32_t>(whole);
   }
   return 0;

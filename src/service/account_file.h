@@ -64,9 +64,10 @@ class AccountFile {
   // Every whole record, read in one go: a search under the whole file's lock
   // keeps the other nodes waiting no longer than it must.
   std::vector<AccountRecord> ReadAll() const;
-  // The number of the first record whose stored name (30 blank-padded bytes)
-  // satisfies matches, or 0; reads the file in large blocks.
-  std::int32_t FirstWhoseName(const std::function<bool(std::string_view)>& matches) const;
+  // The number of the first record stored under stored_name, which is a name
+  // as a record holds it (AccountName's 30 blank-padded bytes), or 0. A name
+  // of any other length is in no record.
+  std::int32_t FirstStoredAs(std::string_view stored_name) const;
   // Replaces record n, 1 to Count(), or adds it as n = Count() + 1; any other
   // n is an Illegal Function Call rather than a file with a hole in it.
   void Write(std::int32_t n, const AccountRecord& record);

@@ -126,6 +126,40 @@ TEST_F(AccountFileTest, LookupTakesTheFirstExactMatchOrAppends) {
   }
 }
 
+// A file that takes several reads to search, its records named alike but for
+// the last stored byte: a compare that stops short of 30 bytes, or a search
+// that loses records where one read ends and the next begins, finds the wrong
+// one. A short tail holding the name is still no record.
+TEST_F(AccountFileTest, TheSearchComparesWholeNamesAcrossTheFile) {
+  const std::string name = std::string(29, 'N') + "1";
+  const std::string other = std::string(29, 'N') + "2";
+  constexpr int kRecords = 10000;
+  // Records 3048 and 3049 lie either side of where one read ends.
+  const struct {
+    int at;  // 0: nowhere
+    std::string tail;
+  } cases[] = {
+      {1, ""},
+      {3048, ""},
+      {3049, ""},
+      {6097, ""},
+      {kRecords, ""},
+      {0, ""},
+      {0, AccountName(name) + "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    std::string bytes;
+    for (int n = 1; n <= kRecords; ++n) {
+      bytes += EncodeAccountRecord(NewAccount(n == c.at ? name : other));
+    }
+    dir.Write("FAXUSER.DAT", bytes + c.tail);
+    EXPECT_EQ(AccountFile().FirstStoredAs(name), c.at);
+  }
+  // Only a whole stored name is looked for, never a part of one.
+  EXPECT_EQ(AccountFile().FirstStoredAs(other.substr(0, 29)), 0);
+}
+
 TEST_F(AccountFileTest, AShortTailIsNeverARecordAndANewOneGoesOverIt) {
   const std::string two = FileOf({Account("Jane Doe", 1), Account("Bob", 2)});
   dir.Write("FAXUSER.DAT", two + std::string(40, 'x'));
