@@ -3,7 +3,14 @@
 // free-text prompt. Beside it, key by key, `cat` echoes on the same kind of
 // line (a socket the door gets handed down), so both see the same machine
 // at the same moment.
+//
+// The benchmark, the door and cat share one processor. Left free, the
+// scheduler puts the echoing process now beside the benchmark and now on an
+// idle processor that must first wake up, and which of the two gets the slow
+// place changes from run to run: the ratio then measured placement, not the
+// echo.
 
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,6 +44,14 @@ double EchoMillis(int fd, char key, const std::string& echo) {
 }  // namespace
 
 int main() {
+  // Children inherit the mask, so the door and cat get the same processor.
+  const int processor = sched_getcpu();
+  if (processor >= 0) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
   bench::Node node;
   // No local console: a board on Linux mostly runs its doors without one, and
   // the sysop's screen would not change what the caller waits for.

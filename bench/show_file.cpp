@@ -7,12 +7,22 @@
 // ANSI probe) or from starting cat to the file's last byte, as the caller or
 // `time cat FILE >LINE` would see it; the median of the paired ratios is the
 // verdict.
+//
+// On a socket that nothing slows down, every page prompt is a round trip
+// between two processes that costs more than cat needs for the page itself,
+// so the plain file is also shown on a line drained at the fastest serial
+// rate: there the prompts cost what they cost a real caller. Both the door and
+// cat are read through the same paced reader.
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
@@ -26,18 +36,24 @@ namespace bench = telvo::bench;
 
 constexpr std::size_t kFileBytes = 1024 * 1024;
 constexpr int kRounds = 9;
+// The paced line: 921600 bit/s with a start and a stop bit around each byte.
+// The file is smaller there so that the rounds take seconds, not minutes.
+constexpr int kPacedBitsPerSecond = 921600;
+constexpr double kPacedBytesPerMilli = kPacedBitsPerSecond / 10.0 / 1000.0;
+constexpr std::size_t kPacedFileBytes = 128 * 1024;
+constexpr int kPacedRounds = 5;
 constexpr std::string_view kEndMarker = "THE LAST LINE OF THIS FILE";
 constexpr std::string_view kMorePrompt = "to Exit";
 constexpr std::string_view kPausePrompt = "to Continue \x1b[0m";
 
 // Lines of prose, 78 characters and CR LF each, then the marker line.
-std::string PlainFile() {
+std::string PlainFile(std::size_t file_bytes) {
   static constexpr std::string_view kWords =
       "Faxes go out in the order they were sent; a busy line is tried again "
       "later and the pages are only charged once they went through. ";
   std::string text;
   std::size_t at = 0;
-  while (text.size() + 160 < kFileBytes) {
+  while (text.size() + 160 < file_bytes) {
     std::string line = std::to_string(text.size() / 80 + 1) + " ";
     while (line.size() < 78) {
       line += kWords[at];
@@ -70,8 +86,17 @@ std::string AnsiFile() {
   return text;
 }
 
-double MibPerSecond(std::size_t bytes, double ms) {
-  return static_cast<double>(bytes) / (1024.0 * 1024.0) / (ms / 1000.0);
+// "18 MiB/s" on a free socket, "89.9 KiB/s" on a paced line.
+std::string Throughput(std::size_t bytes, double ms) {
+  const double per_second = static_cast<double>(bytes) / (ms / 1000.0);
+  char text[32];
+  if (per_second >= 1024.0 * 1024.0) {
+    std::snprintf(text, sizeof text, "%.0f MiB/s",
+                  per_second / (1024.0 * 1024.0));
+  } else {
+    std::snprintf(text, sizeof text, "%.1f KiB/s", per_second / 1024.0);
+  }
+  return text;
 }
 
 // `cat` writes the file into a fresh socket; the milliseconds from starting
@@ -160,6 +185,109 @@ double WelcomeMillis(const std::string& screen) {
   return bench::MillisBetween(start, bench::Now());
 }
 
+// The caller's end of a serial line: bytes cross it one after another at the
+// line's rate, and the caller sees each chunk only once it is across. Bytes
+// that were already waiting when the line became free follow without a gap;
+// an idle line saves no time up for later.
+class PacedReader {
+ public:
+  explicit PacedReader(int fd) : fd_(fd), free_at_(bench::Now()) {}
+
+  // Appends the next chunk once it has crossed the line; false when the line
+  // closed or nothing came for the limit.
+  bool Next(std::string& got) {
+    pollfd ready{fd_, POLLIN, 0};
+    const bool waiting = poll(&ready, 1, 0) > 0;
+    if (!waiting && poll(&ready, 1, kLimitMs) <= 0) return false;
+    char buffer[kChunk];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) return false;
+    const bench::SteadyTime start = waiting ? free_at_ : bench::Now();
+    free_at_ = std::max(start, free_at_) +
+               std::chrono::duration_cast<bench::SteadyTime::duration>(
+                   std::chrono::duration<double, std::milli>(
+                       static_cast<double>(n) / kPacedBytesPerMilli));
+    std::this_thread::sleep_until(free_at_);
+    got.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+ private:
+  // About 11 ms of the line: fine enough that a page prompt is answered
+  // when it would be on a real line.
+  static constexpr std::size_t kChunk = 1024;
+  static constexpr int kLimitMs = 30000;
+  int fd_;
+  bench::SteadyTime free_at_;
+};
+
+// cat writes the file into a fresh socket that is read at the line's rate.
+double PacedCatMillis(const std::string& path, std::size_t size) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    throw std::runtime_error("socketpair");
+  }
+  const bench::SteadyTime start = bench::Now();
+  const pid_t cat = bench::Spawn({"cat", path}, pair[1], pair[1]);
+  close(pair[1]);
+  PacedReader reader(pair[0]);
+  std::string got;
+  while (got.size() < size) {
+    if (!reader.Next(got)) throw std::runtime_error("cat stopped short");
+  }
+  const double ms = bench::MillisBetween(start, bench::Now());
+  close(pair[0]);
+  bench::Reap(cat);
+  return ms;
+}
+
+// The instructions through the paced line: each page prompt is answered as
+// soon as it has crossed it. Leaves the door at the menu again.
+double PacedInstructionsMillis(int fd) {
+  PacedReader reader(fd);
+  std::string got;
+  std::size_t scan = 0;
+  double ms = -1;
+  const bench::SteadyTime start = bench::Now();
+  bench::Send(fd, "3");
+  for (;;) {
+    if (!reader.Next(got)) throw std::runtime_error("the instructions stopped");
+    for (;;) {
+      const std::size_t more = got.find(kMorePrompt, scan);
+      const std::size_t end =
+          ms < 0 ? got.find(kEndMarker, scan) : std::string::npos;
+      const std::size_t pause =
+          ms >= 0 ? got.find(kPausePrompt, scan) : std::string::npos;
+      const std::size_t next = std::min({more, end, pause});
+      if (next == std::string::npos) break;
+      if (next == end) {
+        ms = bench::MillisBetween(start, bench::Now());
+        scan = end + kEndMarker.size();
+        continue;
+      }
+      bench::Send(fd, "\r");
+      scan = next + 1;
+      if (next == pause) {
+        if (bench::ReadPast(fd, got, "Your Choice? ", scan) ==
+            std::string::npos) {
+          throw std::runtime_error("no menu after the instructions");
+        }
+        return ms;
+      }
+    }
+    if (got.size() > 64) scan = std::max(scan, got.size() - 64);
+  }
+}
+
+// Takes a fresh call past the welcome and the notice to the main menu.
+bool ReachMenu(DoorProcess& door) {
+  for (const char* step : {"Online Faxing Provided By:", "IMPORTANT NOTICE"}) {
+    if (!door.CallerSees(step)) return false;
+    door.CallerTypes("\r");
+  }
+  return door.CallerSees("Your Choice?");
+}
+
 void PrintThroughput(const std::string& what, std::size_t size,
                      const std::vector<double>& door_ms,
                      const std::vector<double>& cat_ms) {
@@ -168,11 +296,10 @@ void PrintThroughput(const std::string& what, std::size_t size,
     ratios.push_back(cat_ms[i] / door_ms[i]);
   }
   const double ratio = bench::Percentile(ratios, 0.5);
-  char measured[32], baseline[40];
-  std::snprintf(measured, sizeof measured, "%.0f MiB/s",
-                MibPerSecond(size, bench::Percentile(door_ms, 0.5)));
-  std::snprintf(baseline, sizeof baseline, "%.0f MiB/s (cat)",
-                MibPerSecond(size, bench::Percentile(cat_ms, 0.5)));
+  const std::string measured =
+      Throughput(size, bench::Percentile(door_ms, 0.5));
+  const std::string baseline =
+      Throughput(size, bench::Percentile(cat_ms, 0.5)) + " (cat)";
   bench::PrintRow({
       .figure = what,
       .measured = measured,
@@ -186,7 +313,7 @@ void PrintThroughput(const std::string& what, std::size_t size,
 }  // namespace
 
 int main() {
-  const std::string plain = PlainFile();
+  const std::string plain = PlainFile(kFileBytes);
   const std::string ansi = AnsiFile();
   bench::Node node;
   node.Write("INSTRUCT.TXT", plain);
@@ -197,12 +324,7 @@ int main() {
     DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
                                               .environment = {},
                                               .console = false});
-    for (const char* step :
-         {"Online Faxing Provided By:", "IMPORTANT NOTICE"}) {
-      if (!door.CallerSees(step)) return 1;
-      door.CallerTypes("\r");
-    }
-    if (!door.CallerSees("Your Choice?")) return 1;
+    if (!ReachMenu(door)) return 1;
     for (int round = 0; round < kRounds; ++round) {
       plain_ms.push_back(InstructionsMillis(door.caller_fd()));
       plain_cat_ms.push_back(
@@ -213,9 +335,28 @@ int main() {
     ansi_ms.push_back(WelcomeMillis(ansi));
     ansi_cat_ms.push_back(CatMillis(node.path() + "/SCREEN.ANS", ansi.size()));
   }
+
+  const std::string paced = PlainFile(kPacedFileBytes);
+  bench::Node paced_node;
+  paced_node.Write("INSTRUCT.TXT", paced);
+  std::vector<double> paced_ms, paced_cat_ms;
+  {
+    DoorProcess door(paced_node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
+                                                    .environment = {},
+                                                    .console = false});
+    if (!ReachMenu(door)) return 1;
+    for (int round = 0; round < kPacedRounds; ++round) {
+      paced_ms.push_back(PacedInstructionsMillis(door.caller_fd()));
+      paced_cat_ms.push_back(
+          PacedCatMillis(paced_node.path() + "/INSTRUCT.TXT", paced.size()));
+    }
+  }
+
   PrintThroughput("1 MiB plain file to the caller (page prompts)", plain.size(),
                   plain_ms, plain_cat_ms);
   PrintThroughput("1 MiB ANSI screen to the caller", ansi.size(), ansi_ms,
                   ansi_cat_ms);
+  PrintThroughput("128 KiB plain file at 921600 bit/s (page prompts)",
+                  paced.size(), paced_ms, paced_cat_ms);
   return 0;
 }

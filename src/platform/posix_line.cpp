@@ -77,24 +77,38 @@ void PosixLine::Pump(bool drop_overflow) {
       room = std::min(room, kInputLimit - input_.size());
     }
     // The descriptor may be shared with the board and with transfer programs,
-    // so it stays blocking: read only what poll says is there.
-    pollfd ready{read_fd_, POLLIN, 0};
-    int count = poll(&ready, 1, 0);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) return;
-    if (ready.revents & POLLNVAL) {
-      lost_ = true;
-      return;
+    // so it stays blocking. A socket is asked not to block on this one call;
+    // anything else is read only after poll says bytes are there.
+    bool hang_up_seen = false;
+    ssize_t got;
+    if (read_is_socket_) {
+      got = recv(read_fd_, buffer, room, MSG_DONTWAIT);
+    } else {
+      pollfd ready{read_fd_, POLLIN, 0};
+      const int count = poll(&ready, 1, 0);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return;
+      if (ready.revents & POLLNVAL) {
+        lost_ = true;
+        return;
+      }
+      hang_up_seen = (ready.revents & (POLLHUP | POLLERR)) != 0;
+      got = read(read_fd_, buffer, room);
     }
-    ssize_t got = read_is_socket_ ? recv(read_fd_, buffer, room, MSG_DONTWAIT)
-                                  : read(read_fd_, buffer, room);
     if (got > 0) {
       ReceiveRaw(buffer, static_cast<std::size_t>(got));
+      // A terminal or a pipe hands over all it holds at once, so a short read
+      // with no hang-up in sight leaves nothing to poll for. A socket learns
+      // of a hang-up only from the next read, so it is read until EAGAIN.
+      if (!read_is_socket_ && static_cast<std::size_t>(got) < room &&
+          !hang_up_seen) {
+        return;
+      }
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (ready.revents & (POLLHUP | POLLERR)) lost_ = true;
+      if (hang_up_seen) lost_ = true;
       return;
     }
     // End of input, EIO from a hung-up terminal, ECONNRESET ...
@@ -154,6 +168,10 @@ void PosixLine::Flush() {
 
 bool PosixLine::DataReady() {
   if (!IsOpen() || hung_up_) return false;
+  // Bytes taken in earlier answer the question without a system call; the
+  // input loop asks this for every key, and NoCarrier looks at the kernel on
+  // every pass anyway.
+  if (!lost_ && !input_.empty()) return true;
   Refresh(false);
   if (lost_) {
     ReportCarrierLost();
