@@ -7,25 +7,22 @@
 
 #include "dropfiles/binary_record.h"
 #include "testing/door_sys_fixture.h"
+#include "testing/drop_file_samples.h"
+#include "testing/pcboard_samples.h"
 
 namespace telvo::e2e {
 namespace {
 
-using Lines = std::vector<std::string>;
-using Bytes = std::vector<std::uint8_t>;
+using telvo::testing::AsText;
+using telvo::testing::Bytes;
+using telvo::testing::DosPath;
+using telvo::testing::JoinCrLf;
+using telvo::testing::Lines;
+using telvo::testing::WithLines;
 using OfStart = std::function<int(int start_minute)>;
 
 constexpr int kMinutesPerDay = 24 * 60;
 
-std::string CrLf(const Lines& lines) { return telvo::testing::JoinCrLf(lines); }
-
-Lines With(Lines lines,
-           std::initializer_list<std::pair<int, std::string>> changes) {
-  for (const auto& [number, text] : changes) lines.at(number - 1) = text;
-  return lines;
-}
-
-std::string AsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
 Bytes AsBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::string TwoDigits(int value) {
@@ -43,16 +40,6 @@ OfStart Fixed(int value) {
 }
 
 int DoorStart(int start_minute) { return start_minute; }
-
-// How a board under DOS names a file it writes into PCBOARD.DAT: upper case
-// and backslashes; the door finds the file all the same.
-std::string Dos(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return path;
-}
 
 // Bytes of no text file: more than a line may hold and no line end in them.
 std::string BinaryGarbage() {
@@ -124,7 +111,7 @@ Family DoorSys() {
     lines[3] = "3";  // node
     BoardCall call;
     call.drop_file = "door.sys";
-    call.files = {{"DOOR.SYS", CrLf(lines)}};
+    call.files = {{"DOOR.SYS", JoinCrLf(lines)}};
     call.port = 2;
     call.status_who = kind == CallKind::kRemote ? "3 (38400E) JOHN Q DOE"
                                                 : "3 (LOCAL) JOHN Q DOE";
@@ -137,10 +124,10 @@ Family DoorSys() {
       // The date goes back as mm-dd-yy, the minutes as they are left.
       return NodeFiles{
           {"DOOR.SYS",
-           CrLf(With(lines,
-                     {{17, "11-28-26"},
-                      {19, std::to_string(TimeLeftAt(45, t.start_minute,
-                                                     t.reckon_minute))}}))}};
+           JoinCrLf(WithLines(
+               lines, {{17, "11-28-26"},
+                       {19, std::to_string(TimeLeftAt(45, t.start_minute,
+                                                      t.reckon_minute))}}))}};
     };
     return call;
   };
@@ -158,7 +145,8 @@ Family DoorSys() {
          62},
         {"binary garbage", {{"DOOR.SYS", garbage}}, "Aborting", -1},
         {"minutes out of range",
-         {{"DOOR.SYS", CrLf(With(lines, {{1, "COM2:"}, {19, "40000"}}))}},
+         {{"DOOR.SYS",
+           JoinCrLf(WithLines(lines, {{1, "COM2:"}, {19, "40000"}}))}},
          "Overflow",
          6},
     };
@@ -195,13 +183,13 @@ Family UserinfoDat() {
     // The DOOR.SYS beside it names COM1 and an ordinary modem; USERINFO.DAT
     // tells better about name, rate, error correction, logon and minutes.
     const Lines door_sys =
-        With(telvo::testing::SampleDoorSys(),
-             {{1, "COM1:"}, {4, "4"}, {15, "75"}, {38, "N"}});
+        WithLines(telvo::testing::SampleDoorSys(),
+                  {{1, "COM1:"}, {4, "4"}, {15, "75"}, {38, "N"}});
     const Lines userinfo = UserinfoLines(kind);
     BoardCall call;
     call.drop_file = "USERINFO.DAT";
-    call.files = {{"DOOR.SYS", CrLf(door_sys)},
-                  {"USERINFO.DAT", CrLf(userinfo)}};
+    call.files = {{"DOOR.SYS", JoinCrLf(door_sys)},
+                  {"USERINFO.DAT", JoinCrLf(userinfo)}};
     call.port = 1;
     call.status_who = kind == CallKind::kRemote ? "4 (14400E) JOHN DOE"
                                                 : "4 (LOCAL) JOHN DOE";
@@ -214,15 +202,16 @@ Family UserinfoDat() {
       // Only DOOR.SYS goes back, with what USERINFO.DAT said in it.
       return NodeFiles{
           {"DOOR.SYS",
-           CrLf(With(door_sys, {{10, "JOHN DOE"},
-                                {17, "11-28-26"},
-                                {19, std::to_string(TimeLeftAt(
-                                         35, t.start_minute, t.reckon_minute))},
-                                {36, "JD"},
-                                {38, "Y"},
-                                {39, "N"},
-                                {44, "10:15"}}))},
-          {"USERINFO.DAT", CrLf(userinfo)}};
+           JoinCrLf(WithLines(
+               door_sys, {{10, "JOHN DOE"},
+                          {17, "11-28-26"},
+                          {19, std::to_string(TimeLeftAt(35, t.start_minute,
+                                                         t.reckon_minute))},
+                          {36, "JD"},
+                          {38, "Y"},
+                          {39, "N"},
+                          {44, "10:15"}}))},
+          {"USERINFO.DAT", JoinCrLf(userinfo)}};
     };
     return call;
   };
@@ -242,8 +231,8 @@ Family UserinfoDat() {
          "Out of String Space",
          14},
         {"minutes out of range",
-         {{"USERINFO.DAT",
-           CrLf(With(UserinfoLines(CallKind::kRemote), {{8, "40000"}}))}},
+         {{"USERINFO.DAT", JoinCrLf(WithLines(UserinfoLines(CallKind::kRemote),
+                                              {{8, "40000"}}))}},
          "Overflow",
          6},
     };
@@ -254,22 +243,12 @@ Family UserinfoDat() {
 // ------------------------------------------------------------ DORINFOx.DEF
 
 // A DORINFO4.DEF for a caller on COM3 (COM0 at the console). The board name
-// carries trailing blanks and numbers carry the blank of a plus sign; colour
-// is off.
+// carries trailing blanks; colour is off.
 Lines DorinfoLines(CallKind kind) {
-  return {"TELVO TEST BBS  ",
-          "ALICE",
-          "SYSOP",
-          kind == CallKind::kRemote ? "COM3" : "COM0",
-          "19200 BAUD,N,8,1",
-          " 0",
-          "JOHN",
-          "DOE",
-          "SPRINGFIELD, IL",
-          "0",
-          " 100",
-          " 45",
-          "-1"};
+  return WithLines(telvo::testing::SampleDorinfoDef(),
+                   {{1, "TELVO TEST BBS  "},
+                    {4, kind == CallKind::kRemote ? "COM3" : "COM0"},
+                    {10, "0"}});
 }
 
 Family DorinfoDef() {
@@ -277,7 +256,7 @@ Family DorinfoDef() {
     const Lines lines = DorinfoLines(kind);
     BoardCall call;
     call.drop_file = "DORINFO4.DEF";
-    call.files = {{"DORINFO4.DEF", CrLf(lines)}};
+    call.files = {{"DORINFO4.DEF", JoinCrLf(lines)}};
     call.port = 3;
     call.status_who =
         kind == CallKind::kRemote ? "4 (19200) JOHN DOE" : "4 (LOCAL) JOHN DOE";
@@ -289,10 +268,10 @@ Family DorinfoDef() {
     call.after = [lines](Leaving, const CallTimes& t) {
       return NodeFiles{
           {"DORINFO4.DEF",
-           CrLf(With(lines, {{1, "TELVO TEST BBS"},
-                             {12, " " + std::to_string(
-                                            TimeLeftAt(45, t.start_minute,
-                                                       t.reckon_minute))}}))}};
+           JoinCrLf(WithLines(lines, {{1, "TELVO TEST BBS"},
+                                      {12, " " + std::to_string(TimeLeftAt(
+                                                     45, t.start_minute,
+                                                     t.reckon_minute))}}))}};
     };
     return call;
   };
@@ -307,8 +286,8 @@ Family DorinfoDef() {
          "Out of String Space",
          14},
         {"minutes out of range",
-         {{"DORINFO4.DEF",
-           CrLf(With(DorinfoLines(CallKind::kRemote), {{12, " 40000"}}))}},
+         {{"DORINFO4.DEF", JoinCrLf(WithLines(DorinfoLines(CallKind::kRemote),
+                                              {{12, " 40000"}}))}},
          "Overflow",
          6},
     };
@@ -318,45 +297,14 @@ Family DorinfoDef() {
 
 // ------------------------------------------------------------ CALLINFO.BBS
 
-// A CALLINFO.BBS for a caller at 19200 (code 4) on COM4, node 5, with an
-// error-correcting modem; code 5 at the console.
+// A CALLINFO.BBS for a caller at 19200 (code 4) on COM4, node 5, level 120,
+// with an error-correcting modem; code 5 at the console.
 Lines CallinfoLines(CallKind kind) {
-  return {"JOHN DOE",
-          kind == CallKind::kRemote ? "4" : "5",
-          "SPRINGFIELD, IL",
-          "120",
-          "30",
-          "COLOR",
-          "SECRET",
-          "17",
-          "12",
-          "1",
-          "14:05  01-15-93",
-          "1,2,3",
-          "2",
-          "1024",
-          "100",
-          "0",
-          "217-555-0100",
-          "01/15/93 12:00",
-          "N",
-          "Z",
-          "01/14/93",
-          "42",
-          "24",
-          "0",
-          "5",
-          "12",
-          "8",
-          "REMOTE",
-          "COM4",
-          "04/01/65",
-          "38400",
-          "FALSE",
-          "MNP/V.42bis",
-          "Normal Connection",
-          "5",
-          "1"};
+  return WithLines(telvo::testing::SampleCallinfoBbs(),
+                   {{2, kind == CallKind::kRemote ? "4" : "5"},
+                    {4, "120"},
+                    {29, "COM4"},
+                    {35, "5"}});
 }
 
 Family CallinfoBbs() {
@@ -364,7 +312,7 @@ Family CallinfoBbs() {
     const Lines lines = CallinfoLines(kind);
     BoardCall call;
     call.drop_file = "CALLINFO.BBS";
-    call.files = {{"CALLINFO.BBS", CrLf(lines)}};
+    call.files = {{"CALLINFO.BBS", JoinCrLf(lines)}};
     call.port = 4;
     call.status_who = kind == CallKind::kRemote ? "5 (19200E) JOHN DOE"
                                                 : "5 (LOCAL) JOHN DOE";
@@ -376,11 +324,12 @@ Family CallinfoBbs() {
     call.after = [lines](Leaving, const CallTimes& t) {
       return NodeFiles{
           {"CALLINFO.BBS",
-           CrLf(With(lines,
-                     {{5, std::to_string(
-                              TimeLeftAt(30, t.start_minute, t.reckon_minute))},
-                      {9, std::to_string(TimeUsedAt(14 * 60 + 5, t.start_minute,
-                                                    t.reckon_minute))}}))}};
+           JoinCrLf(WithLines(
+               lines,
+               {{5, std::to_string(
+                        TimeLeftAt(30, t.start_minute, t.reckon_minute))},
+                {9, std::to_string(TimeUsedAt(14 * 60 + 5, t.start_minute,
+                                              t.reckon_minute))}}))}};
     };
     return call;
   };
@@ -395,8 +344,8 @@ Family CallinfoBbs() {
          "Out of String Space",
          14},
         {"minutes out of range",
-         {{"CALLINFO.BBS",
-           CrLf(With(CallinfoLines(CallKind::kRemote), {{5, "40000"}}))}},
+         {{"CALLINFO.BBS", JoinCrLf(WithLines(CallinfoLines(CallKind::kRemote),
+                                              {{5, "40000"}}))}},
          "Overflow",
          6},
     };
@@ -406,41 +355,12 @@ Family CallinfoBbs() {
 
 // ------------------------------------------------------------- SFDOORS.DAT
 
-// An SFDOORS.DAT for a caller at 14400 on COM2, node 6, logged on at 14:30;
-// rate 0 at the console.
+// An SFDOORS.DAT for a caller at 14400 on COM2, node 6, level 110, logged on
+// at 14:30; rate 0 at the console.
 Lines SfdoorsLines(CallKind kind) {
-  return {"17",
-          "JOHN DOE",
-          "SECRET",
-          "JOHN",
-          kind == CallKind::kRemote ? "14400" : "0",
-          "2",
-          "40",
-          "5400",
-          "C:\\SF\\TEMP\\",
-          "TRUE",
-          "110",
-          "5",
-          "12",
-          "60",
-          "52200",
-          "0",
-          "FALSE",
-          "FALSE",
-          "TRUE",
-          "0",
-          "TRUE",
-          "",
-          "C:\\SF\\",
-          "6",
-          "10",
-          "3",
-          "20",
-          "250",
-          "1024",
-          "4096",
-          "217-555-0100",
-          "SPRINGFIELD, IL"};
+  return WithLines(
+      telvo::testing::SampleSfdoorsDat(),
+      {{5, kind == CallKind::kRemote ? "14400" : "0"}, {11, "110"}, {24, "6"}});
 }
 
 Family SfdoorsDat() {
@@ -448,7 +368,7 @@ Family SfdoorsDat() {
     const Lines lines = SfdoorsLines(kind);
     BoardCall call;
     call.drop_file = "SFDOORS.DAT";
-    call.files = {{"SFDOORS.DAT", CrLf(lines)}};
+    call.files = {{"SFDOORS.DAT", JoinCrLf(lines)}};
     call.port = 2;
     call.status_who = kind == CallKind::kRemote ? "6 (14400E) JOHN DOE"
                                                 : "6 (LOCAL) JOHN DOE";
@@ -460,9 +380,9 @@ Family SfdoorsDat() {
     call.after = [lines](Leaving, const CallTimes& t) {
       return NodeFiles{
           {"SFDOORS.DAT",
-           CrLf(
-               With(lines, {{7, std::to_string(TimeLeftAt(
-                                    40, t.start_minute, t.reckon_minute))}}))}};
+           JoinCrLf(WithLines(
+               lines, {{7, std::to_string(TimeLeftAt(40, t.start_minute,
+                                                     t.reckon_minute))}}))}};
     };
     return call;
   };
@@ -473,8 +393,8 @@ Family SfdoorsDat() {
          "Out of String Space",
          14},
         {"minutes out of range",
-         {{"SFDOORS.DAT",
-           CrLf(With(SfdoorsLines(CallKind::kRemote), {{7, "40000"}}))}},
+         {{"SFDOORS.DAT", JoinCrLf(WithLines(SfdoorsLines(CallKind::kRemote),
+                                             {{7, "40000"}}))}},
          "Overflow",
          6},
     };
@@ -484,48 +404,19 @@ Family SfdoorsDat() {
 
 // --------------------------------------------------------------- CHAIN.TXT
 
-// A CHAIN.TXT for a caller at 19200 on COM1 (KB at the console); boards
-// write more lines than the door reads.
+// A CHAIN.TXT for a caller at 19200 on COM1 (KB at the console), level 80.
 Lines ChainLines(CallKind kind) {
-  return {"17",
-          "JD",
-          "JOHN DOE",
-          "",
-          "28",
-          "M",
-          "1500",
-          "01/15/93",
-          "80",
-          "24",
-          "80",
-          "0",
-          "0",
-          "1",
-          "1",
-          "2700.5",
-          "C:\\BBS\\GFILES\\",
-          "C:\\BBS\\DATA\\",
-          "GFILES.LOG",
-          kind == CallKind::kRemote ? "19200" : "KB",
-          "1",
-          "TELVO TEST BBS",
-          "ALICE SYSOP",
-          "50400",
-          "720",
-          "1024",
-          "5",
-          "4096",
-          "12",
-          "8N1",
-          "38400",
-          "1"};
+  return WithLines(telvo::testing::SampleChainTxt(),
+                   {{11, "80"},
+                    {20, kind == CallKind::kRemote ? "19200" : "KB"},
+                    {21, "1"}});
 }
 
 Family ChainTxt() {
   auto board = [](CallKind kind, const Moment&, const std::string&) {
     BoardCall call;
     call.drop_file = "CHAIN.TXT";
-    call.files = {{"CHAIN.TXT", CrLf(ChainLines(kind))}};
+    call.files = {{"CHAIN.TXT", JoinCrLf(ChainLines(kind))}};
     call.port = 1;
     call.status_who =
         kind == CallKind::kRemote ? "1 (19200) JOHN DOE" : "1 (LOCAL) JOHN DOE";
@@ -547,8 +438,8 @@ Family ChainTxt() {
          "Out of String Space",
          14},
         {"level out of range",
-         {{"CHAIN.TXT",
-           CrLf(With(ChainLines(CallKind::kRemote), {{11, "3000000000"}}))}},
+         {{"CHAIN.TXT", JoinCrLf(WithLines(ChainLines(CallKind::kRemote),
+                                           {{11, "3000000000"}}))}},
          "Overflow",
          6},
     };
@@ -558,11 +449,11 @@ Family ChainTxt() {
 
 // -------------------------------------------------------------- GTUSER.BBS
 
-// The caller's line, logged on at the given minute with limits of 60 and 45.
-std::string GtuserLine(const std::string& rate, int logon_minute,
-                       const std::string& limits = "60 45") {
-  return "A JOHN DOE 12 " + rate + " ANSI 01/15/93 " + limits + " N " +
-         HoursMinutes(logon_minute);
+// The caller's line, logged on at the given minute.
+std::string GtuserLine(const std::string& rate, int logon_minute) {
+  return telvo::testing::GtuserItems{.rate = rate,
+                                     .logon = HoursMinutes(logon_minute)}
+      .Line();
 }
 
 Family GtuserBbs() {
@@ -605,7 +496,9 @@ Family GtuserBbs() {
          14},
         {"time limits out of range",
          {{"GTUSER.BBS",
-           GtuserLine("19200,2400", 14 * 60 + 5, "99999 40000") + "\r\n"}},
+           telvo::testing::GtuserItems{.limit_a = "99999", .limit_b = "40000"}
+                   .Line() +
+               "\r\n"}},
          "Overflow",
          6},
     };
@@ -615,71 +508,21 @@ Family GtuserBbs() {
 
 // ------------------------------------------------------------- PCBOARD.SYS
 
-// PCBOARD.DAT with the user file on line 29 and the caller log on line 30.
+// PCBOARD.DAT naming MAIN/USERS and MAIN/CALLER in the node directory.
 std::string PcboardDat(const std::string& node_dir, int lines = 120) {
-  std::string text;
-  for (int line = 1; line <= lines; ++line) {
-    text += line == 29   ? Dos(node_dir + "/MAIN/USERS")
-            : line == 30 ? Dos(node_dir + "/MAIN/CALLER")
-                         : "-1";
-    text += "\r\n";
-  }
-  return text;
+  return telvo::testing::PcboardDat(DosPath(node_dir + "/MAIN/USERS"),
+                                    DosPath(node_dir + "/MAIN/CALLER"), lines);
 }
 
-std::string UserRecord(const std::string& name, const std::string& date,
-                       std::uint8_t security, std::int16_t times_on,
-                       std::int16_t uploads, std::int16_t downloads) {
-  Bytes r(400, ' ');
-  PutText(r, 0, 25, name);
-  PutText(r, 87, 6, date);
-  PutByte(r, 107, security);
-  PutInt16(r, 108, times_on);
-  PutInt16(r, 111, uploads);
-  PutInt16(r, 113, downloads);
-  return AsText(r);
-}
-
-// PCBOARD.SYS as PCBoard writes it for JOHN DOE, user 17, on node 8 and COM3
-// at 14400 with an error-correcting modem; Local and no port at the console.
+// PCBOARD.SYS for JOHN DOE on node 8 and COM3 (Local and no port at the
+// console).
 std::string PcboardSysRecord(CallKind kind, std::int16_t user = 17) {
-  Bytes r(128, 0);
-  PutText(r, 0, 2, "-1");  // display
-  PutText(r, 2, 2, " 0");  // printer
-  PutText(r, 4, 2, "-1");  // page bell
-  PutText(r, 6, 2, " 0");  // caller alarm
-  PutText(r, 8, 1, " ");   // sysop flag
-  PutText(r, 9, 2, "-1");  // error corrected
-  PutText(r, 11, 1, "Y");
-  PutText(r, 12, 1, "A");  // node chat available
-  PutText(r, 13, 5, "38400");
-  PutText(r, 18, 5, kind == CallKind::kRemote ? "14400" : "Local");
+  Bytes r = telvo::testing::SamplePcboardSys();
+  if (kind == CallKind::kLocal) PutText(r, 18, 5, "Local");
   PutInt16(r, 23, user);
-  PutText(r, 25, 15, "JOHN");
-  PutText(r, 40, 12, "SECRET");
-  PutInt16(r, 52, 14 * 60 + 5);  // logon minute
-  PutInt16(r, 54, 3);            // minutes used before the door
-  PutText(r, 56, 5, "14:05");
-  PutInt16(r, 61, 60);   // minutes allowed
-  PutInt16(r, 63, 250);  // download allowance, KB
-  PutByte(r, 66, 0x01);  // conferences joined and scanned (bitmaps)
-  PutByte(r, 71, 0x01);
-  PutText(r, 80, 4, "    ");  // the board's default language
-  PutText(r, 84, 25, "JOHN DOE");
-  PutInt16(r, 109, 57);  // minutes left
-  PutByte(r, 111, 8);    // node
-  PutText(r, 112, 5, "02:00");
-  PutText(r, 117, 2, " 0");
-  PutText(r, 119, 2, " 0");
-  PutInt32(r, 121, static_cast<std::int32_t>(0x8E1C4000u));  // a BASIC single
+  PutByte(r, 111, 8);
   PutText(r, 125, 1, kind == CallKind::kRemote ? "3" : "0");
   return AsText(r);
-}
-
-std::string PcboardUsers() {
-  std::string users = UserRecord("SYSOP", "930114", 110, 900, 40, 3);
-  for (int n = 2; n < 17; ++n) users += UserRecord("", "", 10, 0, 0, 0);
-  return users + UserRecord("JOHN DOE", "930115", 30, 42, 5, 12);
 }
 
 const std::string kEarlierLogOff =
@@ -692,12 +535,12 @@ Family PcboardSys() {
     call.drop_file = "PCBOARD.SYS";
     call.files = {{"PCBOARD.SYS", record},
                   {"PCBOARD.DAT", PcboardDat(node_dir)},
-                  {"MAIN/USERS", PcboardUsers()},
+                  {"MAIN/USERS", telvo::testing::SamplePcboardUsers()},
                   {"MAIN/CALLER8", kEarlierLogOff}};
     call.port = 3;
     call.status_who = kind == CallKind::kRemote ? "8 (14400E) JOHN DOE"
                                                 : "8 (LOCAL) JOHN DOE";
-    call.level = 30;  // from the user file
+    call.level = 20;  // from the user file
     call.colour = true;
     call.first_name = "JOHN";
     call.minutes_left = Fixed(57);
@@ -757,53 +600,22 @@ Family PcboardSys() {
 
 // --------------------------------------------------------------- USERS.SYS
 
-// The PCBOARD.SYS beside a USERS.SYS: node 9, COM4, 2400, user 3. The name
-// and language there are not this family's to read.
+// The PCBOARD.SYS beside a USERS.SYS: node 9, COM4, 2400 (LOCAL and no port
+// at the console).
 std::string PcboardSysBesideUsers(CallKind kind, std::int16_t user = 3) {
-  Bytes r(128, ' ');
-  PutText(r, 0, 11, "-1 0 0 0 -1");
-  PutText(r, 11, 2, "YU");
-  PutText(r, 13, 10, kind == CallKind::kRemote ? "19200 2400" : "19200LOCAL");
+  Bytes r = telvo::testing::SamplePcboardSysBesideUsersSys();
+  if (kind == CallKind::kLocal) PutText(r, 18, 5, "LOCAL");
   PutInt16(r, 23, user);
-  PutText(r, 25, 15, "JOHN");
-  PutInt16(r, 52, 600);
-  PutInt16(r, 54, 7);
-  PutText(r, 56, 5, "10:00");
-  PutInt16(r, 63, 1024);
-  PutText(r, 80, 4, "ENG ");
-  PutText(r, 84, 25, "SOMEONE ELSE");
-  PutInt16(r, 109, 30);
   PutByte(r, 111, 9);
   PutText(r, 125, 1, kind == CallKind::kRemote ? "4" : "0");
   return AsText(r);
 }
 
-// USERS.SYS as the board writes it: a header, the caller's entry with
-// NUL-terminated text and binary counts, then application data that the door
+// USERS.SYS with the caller at level 40, then application data that the door
 // must leave alone.
 std::string UsersSysRecord() {
-  Bytes r(258);
-  for (std::size_t i = 0; i < r.size(); ++i)
-    r[i] = static_cast<std::uint8_t>(i * 13 + 5);
-  PutInt16(r, 0, 150);  // header: version
-  PutByte(r, 39, 0);    // not updated yet
-  PutText(r, 40, 26, std::string("JOHN DOE") + std::string(18, '\0'));
-  PutInt16(r, 132, static_cast<std::int16_t>(33982 - 65536));
-  PutText(r, 134, 6, std::string("13:10\0", 6));
-  PutText(r, 141, 1, "Z");
+  Bytes r = telvo::testing::SampleUsersSys();
   PutInt16(r, 145, 40);
-  PutInt16(r, 147, 42);
-  PutByte(r, 149, 23);
-  PutInt16(r, 150, 5);
-  PutInt16(r, 152, 12);
-  PutInt32(r, 154, 1048576);
-  PutInt16(r, 220, 17);
-  PutInt16(r, 226, 3);
-  PutInt32(r, 228, 7340032);
-  PutInt32(r, 232, 123456);
-  PutByte(r, 236, 0);
-  PutInt32(r, 250, 700);
-  PutInt32(r, 254, 40);
   return AsText(r) + "TPA DATA";
 }
 
@@ -811,16 +623,12 @@ Family UsersSys() {
   auto board = [](CallKind kind, const Moment&, const std::string& node_dir) {
     const std::string pcboard = PcboardSysBesideUsers(kind);
     const std::string users = UsersSysRecord();
-    Bytes user_file(3 * 400, ' ');
-    PutText(user_file, 2 * 400, 25, "JOHN DOE");
-    PutText(user_file, 2 * 400 + 87, 6, "930115");
-    PutByte(user_file, 2 * 400 + 107, 99);
     BoardCall call;
     call.drop_file = "USERS.SYS";
     call.files = {{"PCBOARD.SYS", pcboard},
                   {"USERS.SYS", users},
                   {"PCBOARD.DAT", PcboardDat(node_dir)},
-                  {"MAIN/USERS", AsText(user_file)},
+                  {"MAIN/USERS", telvo::testing::SampleUsersSysUserFile()},
                   {"MAIN/CALLER9", kEarlierLogOff}};
     call.port = 4;
     call.status_who =

@@ -8,101 +8,25 @@
 
 #include "dropfiles/drop_file_error.h"
 #include "lowlevel/run_time_error.h"
-#include "testing/temp_dir.h"
+#include "testing/drop_file_samples.h"
+#include "testing/node_drop_file.h"
 
 namespace telvo {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::JoinLines;
+using testing::Lines;
+using testing::WithLines;
 
-// A CALLINFO.BBS as a board writes it for a remote caller at 19200 on COM2.
-const Lines kBoardFile = {
-    "JOHN DOE",
-    "4",
-    "SPRINGFIELD, IL",
-    "100",
-    "30",
-    "COLOR",
-    "SECRET",
-    "17",
-    "12",
-    "1",
-    "14:05  01-15-93",
-    "1,2,3",
-    "2",
-    "1024",
-    "100",
-    "0",
-    "217-555-0100",
-    "01/15/93 12:00",
-    "N",
-    "Z",
-    "01/14/93",
-    "42",
-    "24",
-    "0",
-    "5",
-    "12",
-    "8",
-    "REMOTE",
-    "COM2",
-    "04/01/65",
-    "38400",
-    "FALSE",
-    "MNP/V.42bis",
-    "Normal Connection",
-    "2",
-    "1",
-};
-
-std::string Join(const Lines& lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
-
-Lines With(Lines lines,
-           std::initializer_list<std::pair<int, std::string>> changes) {
-  for (const auto& [number, text] : changes) lines[number - 1] = text;
-  return lines;
-}
+const Lines kBoardFile = testing::SampleCallinfoBbs();
 
 class Callinfo : public ::testing::Test {
  protected:
-  // The board wrote the name in lower case; the configuration names it in
-  // upper.
-  CallerInfo Read(const std::string& bytes) {
-    dir_.Write("callinfo.bbs", bytes);
-    CallerInfo caller;
-    caller.DropFilePath = dir_.path() + "/CALLINFO.BBS";
-    GetCallinfo(caller);
-    return caller;
-  }
-  // Reads the bytes and writes them back with nothing changed by the call.
-  std::string RoundTrip(const std::string& bytes) {
-    CallerInfo caller = Read(bytes);
-    caller.TimeLeft = caller.MinutesLeft;
-    PutCallinfo(caller);
-    return dir_.Read("callinfo.bbs");
-  }
-  // The error number reading the bytes raises, 0 for none; the file must be
-  // left as it was either way.
-  int ErrorReading(const std::string& bytes) {
-    int number = 0;
-    try {
-      Read(bytes);
-    } catch (const RunTimeError& error) {
-      number = error.number();
-    }
-    EXPECT_EQ(dir_.Read("callinfo.bbs"), bytes);
-    return number;
-  }
-
-  testing::TempDir dir_;
+  testing::NodeDropFile file{"CALLINFO.BBS", GetCallinfo, PutCallinfo};
 };
 
 TEST_F(Callinfo, ReadsTheBoardsItems) {
-  const CallerInfo c = Read(Join(kBoardFile));
+  const CallerInfo c = file.Read(JoinLines(kBoardFile));
   EXPECT_EQ(c.DropFileType, kCallinfoBbs);
   EXPECT_EQ(c.FullName, "JOHN DOE");
   EXPECT_EQ(c.BaudRate, "19200");
@@ -130,13 +54,13 @@ TEST_F(Callinfo, ReadsTheBoardsItems) {
 TEST_F(Callinfo, WritesBackWhatItReadWithTheMinutesNowLeftAndUsed) {
   // Boards write CR LF or LF alone; the door always writes CR LF.
   for (const std::string end : {"\r\n", "\n"}) {
-    CallerInfo caller = Read(Join(kBoardFile, end));
+    CallerInfo caller = file.Read(JoinLines(kBoardFile, end));
     caller.TimeLeft = 23;  // 30 at entry, 7 spent in the door
     caller.TimeUsed = 19;
     PutCallinfo(caller);
-    EXPECT_EQ(dir_.Read("callinfo.bbs"),
-              Join(With(kBoardFile, {{5, "23"}, {9, "19"}})));
-    EXPECT_FALSE(dir_.Exists("CALLINFO.BBS"));
+    EXPECT_EQ(file.Contents(),
+              JoinLines(WithLines(kBoardFile, {{5, "23"}, {9, "19"}})));
+    EXPECT_FALSE(file.dir.Exists("CALLINFO.BBS"));
   }
 }
 
@@ -147,24 +71,25 @@ TEST_F(Callinfo, RateCodesBothWays) {
     Lines board;
     std::string rate, written;
   } cases[] = {
-      {With(kBoardFile, {{2, "0"}}), "2400", "0"},
-      {With(kBoardFile, {{2, "1"}}), "300", "1"},
-      {With(kBoardFile, {{2, "2"}}), "1200", "2"},
-      {With(kBoardFile, {{2, "3"}}), "9600", "3"},
-      {With(kBoardFile, {{2, "5"}}), "LOCAL", "5"},
-      {With(kBoardFile, {{2, "14400"}}), "14400", "14400"},
-      {With(kBoardFile, {{2, "7"}}), "7", "7"},
-      {With(kBoardFile, {{2, " 3"}}), " 3", " 3"},
-      {With(kBoardFile, {{2, ""}}), "", ""},
-      {With(kBoardFile, {{2, "2400"}}), "2400", "0"},
+      {WithLines(kBoardFile, {{2, "0"}}), "2400", "0"},
+      {WithLines(kBoardFile, {{2, "1"}}), "300", "1"},
+      {WithLines(kBoardFile, {{2, "2"}}), "1200", "2"},
+      {WithLines(kBoardFile, {{2, "3"}}), "9600", "3"},
+      {WithLines(kBoardFile, {{2, "5"}}), "LOCAL", "5"},
+      {WithLines(kBoardFile, {{2, "14400"}}), "14400", "14400"},
+      {WithLines(kBoardFile, {{2, "7"}}), "7", "7"},
+      {WithLines(kBoardFile, {{2, " 3"}}), " 3", " 3"},
+      {WithLines(kBoardFile, {{2, ""}}), "", ""},
+      {WithLines(kBoardFile, {{2, "2400"}}), "2400", "0"},
       // A call that another line makes local goes back with the local code.
-      {With(kBoardFile, {{2, "14400"}, {28, "LOCAL"}}), "LOCAL", "5"},
+      {WithLines(kBoardFile, {{2, "14400"}, {28, "LOCAL"}}), "LOCAL", "5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line 2 \"" + c.board[1] + "\", line 28 \"" + c.board[27] +
                  "\"");
-    EXPECT_EQ(Read(Join(c.board)).BaudRate, c.rate);
-    EXPECT_EQ(RoundTrip(Join(c.board)), Join(With(c.board, {{2, c.written}})));
+    EXPECT_EQ(file.Read(JoinLines(c.board)).BaudRate, c.rate);
+    EXPECT_EQ(file.RoundTrip(JoinLines(c.board)),
+              JoinLines(WithLines(c.board, {{2, c.written}})));
   }
 }
 
@@ -210,32 +135,32 @@ TEST_F(Callinfo, LineEdgeCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line " + std::to_string(c.line) + " \"" + c.text + "\"");
-    c.check(Read(Join(With(kBoardFile, {{c.line, c.text}}))));
+    c.check(file.Read(JoinLines(WithLines(kBoardFile, {{c.line, c.text}}))));
   }
 }
 
 // Boards keep these in 32 bits and more; the door only carries them, so they
 // must come back whole.
 TEST_F(Callinfo, NumbersOnlyCarriedBackSurviveWhateverTheirSize) {
-  const Lines board = With(kBoardFile, {{13, "40000"},
-                                        {14, "5000000000"},
-                                        {15, "-40000"},
-                                        {16, "2147483648"},
-                                        {23, "99999"}});
-  EXPECT_EQ(RoundTrip(Join(board)), Join(board));
+  const Lines board = WithLines(kBoardFile, {{13, "40000"},
+                                             {14, "5000000000"},
+                                             {15, "-40000"},
+                                             {16, "2147483648"},
+                                             {23, "99999"}});
+  EXPECT_EQ(file.RoundTrip(JoinLines(board)), JoinLines(board));
 }
 
 TEST_F(Callinfo, ShortFilesAndNumbersOutOfRange) {
   const std::string eleven = "JOHN DOE\r\n4";
   try {
-    Read(eleven);
+    file.Read(eleven);
     ADD_FAILURE() << "no error";
   } catch (const DropFileTooShort& error) {
-    EXPECT_EQ(error.path, dir_.path() + "/CALLINFO.BBS");
+    EXPECT_EQ(error.path, file.Path());
     EXPECT_EQ(error.pause_seconds, 3);
     EXPECT_EQ(error.colour, 12);
   }
-  EXPECT_EQ(dir_.Read("callinfo.bbs"), eleven);
+  EXPECT_EQ(file.Contents(), eleven);
 
   // Fewer lines are accepted: the missing ones are empty, the node is 1 and
   // the file goes back with all its lines.
@@ -247,31 +172,26 @@ TEST_F(Callinfo, ShortFilesAndNumbersOutOfRange) {
   for (int number : {4, 5, 8, 9, 13, 14, 15, 16, 22, 23, 25, 26})
     expected[number - 1] = "0";
   expected[34] = "1";
-  const CallerInfo c = Read(Join(three));
+  const CallerInfo c = file.Read(JoinLines(three));
   EXPECT_EQ(c.NodeNumber, 1);
   EXPECT_EQ(c.BaudRate, "LOCAL");
-  EXPECT_EQ(RoundTrip(Join(three)), Join(expected));
+  EXPECT_EQ(file.RoundTrip(JoinLines(three)), JoinLines(expected));
 
   for (const auto& [line, text] :
        {std::pair{4, "2147483648"}, std::pair{5, "32768"},
         std::pair{8, "40000"}, std::pair{22, "-32769"},
         std::pair{25, "9999999999"}, std::pair{35, "70000"}}) {
-    EXPECT_EQ(ErrorReading(Join(With(kBoardFile, {{line, text}}))),
-              kErrOverflow)
+    EXPECT_EQ(
+        file.ErrorReading(JoinLines(WithLines(kBoardFile, {{line, text}}))),
+        kErrOverflow)
         << "line " << line;
   }
-  EXPECT_EQ(
-      ErrorReading(Join(With(kBoardFile, {{17, std::string(100000, '5')}}))),
-      kErrOutOfStringSpace);
+  EXPECT_EQ(file.ErrorReading(JoinLines(
+                WithLines(kBoardFile, {{17, std::string(100000, '5')}}))),
+            kErrOutOfStringSpace);
 
-  CallerInfo caller;
-  caller.DropFilePath = dir_.path() + "/NODE2/CALLINFO.BBS";
-  try {
-    GetCallinfo(caller);
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), kErrFileNotFound);
-  }
+  EXPECT_EQ(file.ErrorReadingFrom(file.dir / "NODE2/CALLINFO.BBS"),
+            kErrFileNotFound);
 }
 
 }  // namespace

@@ -7,89 +7,27 @@
 #include <vector>
 
 #include "lowlevel/run_time_error.h"
-#include "testing/temp_dir.h"
+#include "testing/drop_file_samples.h"
+#include "testing/node_drop_file.h"
 
 namespace telvo {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::JoinLines;
+using testing::Lines;
+using testing::WithLines;
 
-// A CHAIN.TXT as a board writes it for a remote caller at 19200 on COM2;
-// boards write more lines than the door uses.
-const Lines kBoardFile = {
-    "17",
-    "JD",
-    "JOHN DOE",
-    "",
-    "28",
-    "M",
-    "1500",
-    "01/15/93",
-    "80",
-    "24",
-    "100",
-    "0",
-    "0",
-    "1",
-    "1",
-    "2700.5",
-    "C:\\BBS\\GFILES\\",
-    "C:\\BBS\\DATA\\",
-    "GFILES.LOG",
-    "19200",
-    "2",
-    "TELVO TEST BBS",
-    "ALICE SYSOP",
-    "50400",
-    "720",
-    "1024",
-    "5",
-    "4096",
-    "12",
-    "8N1",
-    "38400",
-    "1",
-};
+const Lines kBoardFile = testing::SampleChainTxt();
 
-std::string Join(const Lines& lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
-
-Lines With(Lines lines, int number, const std::string& text) {
-  lines[number - 1] = text;
-  return lines;
-}
-
+// The door never writes CHAIN.TXT back.
 class ChainTxt : public ::testing::Test {
  protected:
-  // The board wrote the name in lower case; the configuration names it in
-  // upper.
-  CallerInfo Read(const std::string& bytes) {
-    dir_.Write("chain.txt", bytes);
-    CallerInfo caller;
-    caller.DropFilePath = dir_.path() + "/CHAIN.TXT";
-    GetChainTxt(caller);
-    EXPECT_EQ(dir_.Read("chain.txt"), bytes);  // never written
-    return caller;
-  }
-  int ErrorReading(const std::string& bytes) {
-    try {
-      Read(bytes);
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(dir_.Read("chain.txt"), bytes);
-      return error.number();
-    }
-    return 0;
-  }
-
-  testing::TempDir dir_;
+  testing::NodeDropFile file{"CHAIN.TXT", GetChainTxt};
 };
 
 TEST_F(ChainTxt, ReadsTheLinesTheDoorUses) {
   for (const std::string end : {"\r\n", "\n"}) {
-    const CallerInfo c = Read(Join(kBoardFile, end));
+    const CallerInfo c = file.Read(JoinLines(kBoardFile, end));
     EXPECT_EQ(c.DropFileType, kChainTxt);
     EXPECT_EQ(c.FullName, "JOHN DOE");
     EXPECT_EQ(c.LastDateOn, "01/15/93");
@@ -138,37 +76,34 @@ TEST_F(ChainTxt, LineEdgeCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line " + std::to_string(c.line) + " \"" + c.text + "\"");
-    c.check(Read(Join(With(kBoardFile, c.line, c.text))));
+    c.check(file.Read(JoinLines(WithLines(kBoardFile, {{c.line, c.text}}))));
   }
 }
 
 TEST_F(ChainTxt, ShortMissingAndDamagedFiles) {
   // No length check: what the file lacks reads as empty.
-  const CallerInfo c = Read("17\r\nJD\r\nJOHN DOE");
+  const CallerInfo c = file.Read("17\r\nJD\r\nJOHN DOE");
   EXPECT_EQ(c.FullName, "JOHN DOE");
   EXPECT_EQ(c.SecurityLevel, 0);
   EXPECT_EQ(c.MinutesLeft, 0);
   EXPECT_EQ(c.BaudRate, "");
-  EXPECT_EQ(ErrorReading(""), 0);
+  EXPECT_EQ(file.ErrorReading(""), 0);
 
   for (const auto& [line, text] :
        {std::pair{11, "2147483648"}, std::pair{13, "32768"},
         std::pair{16, "1966080"}, std::pair{21, "-32769"},
         std::pair{25, "99999999999999999999"}, std::pair{29, "3000000000"}}) {
-    EXPECT_EQ(ErrorReading(Join(With(kBoardFile, line, text))), kErrOverflow)
+    EXPECT_EQ(
+        file.ErrorReading(JoinLines(WithLines(kBoardFile, {{line, text}}))),
+        kErrOverflow)
         << "line " << line;
   }
-  EXPECT_EQ(ErrorReading(Join(With(kBoardFile, 5, std::string(70000, '9')))),
+  EXPECT_EQ(file.ErrorReading(JoinLines(
+                WithLines(kBoardFile, {{5, std::string(70000, '9')}}))),
             kErrOutOfStringSpace);
 
-  CallerInfo caller;
-  caller.DropFilePath = dir_.path() + "/NODE2/CHAIN.TXT";
-  try {
-    GetChainTxt(caller);
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), kErrFileNotFound);
-  }
+  EXPECT_EQ(file.ErrorReadingFrom(file.dir / "NODE2/CHAIN.TXT"),
+            kErrFileNotFound);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "lowlevel/run_time_error.h"
 #include "testing/door_sys_fixture.h"
-#include "testing/temp_dir.h"
+#include "testing/node_drop_file.h"
 
 namespace telvo {
 namespace {
@@ -23,17 +23,11 @@ std::vector<std::string> SampleDoor32Sys() {
           "58", "1",          "3"};
 }
 
+// The door never writes DOOR32.SYS back.
 class Door32SysTest : public ::testing::Test {
  protected:
-  CallerInfo Read(const std::string& text) {
-    dir.Write("door32.sys", text);
-    CallerInfo caller;
-    caller.DropFilePath = dir.path() + "/DOOR32.SYS";
-    GetDoor32Sys(caller, kNow);
-    return caller;
-  }
-
-  testing::TempDir dir;
+  testing::NodeDropFile file{
+      "DOOR32.SYS", [](CallerInfo& caller) { GetDoor32Sys(caller, kNow); }};
 };
 
 TEST_F(Door32SysTest, ReadsEveryItemOfATelnetCall) {
@@ -41,7 +35,7 @@ TEST_F(Door32SysTest, ReadsEveryItemOfATelnetCall) {
   for (bool lf_only : {false, true}) {
     SCOPED_TRACE(lf_only);
     if (lf_only) std::erase(text, '\r');
-    const CallerInfo caller = Read(text);
+    const CallerInfo caller = file.Read(text);
     EXPECT_EQ(caller.DropFileType, kDoor32Sys);
     EXPECT_EQ(caller.CommType, kCommTelnet);
     EXPECT_EQ(caller.CommHandle, 7);
@@ -87,7 +81,7 @@ TEST_F(Door32SysTest, CommTypeDecidesLocalOrRemoteAndEmulationTheColour) {
     lines[4] = "12";
     lines[9] = c.emulation;
     lines[10] = c.node;
-    const CallerInfo caller = Read(JoinCrLf(lines));
+    const CallerInfo caller = file.Read(JoinCrLf(lines));
     EXPECT_EQ(caller.BaudRate, c.remote ? "115200" : "LOCAL");
     EXPECT_EQ(caller.ComPort, c.remote ? 1 : 0);
     EXPECT_EQ(caller.CommHandle, c.handle_read);
@@ -111,7 +105,7 @@ TEST_F(Door32SysTest, ShortFileOrBadNumberIsARunTimeErrorNamingTheFile) {
   };
   for (const Case& c : cases) {
     try {
-      Read(c.text);
+      file.Read(c.text);
       ADD_FAILURE() << "accepted";
     } catch (const RunTimeError& error) {
       EXPECT_EQ(error.number(), c.error);
@@ -119,9 +113,8 @@ TEST_F(Door32SysTest, ShortFileOrBadNumberIsARunTimeErrorNamingTheFile) {
           << error.detail();
     }
   }
-  CallerInfo caller;
-  caller.DropFilePath = dir.path() + "/NODE9/DOOR32.SYS";
-  EXPECT_THROW(GetDoor32Sys(caller, kNow), RunTimeError);
+  EXPECT_EQ(file.ErrorReadingFrom(file.dir / "NODE9/DOOR32.SYS"),
+            kErrFileNotFound);
 }
 
 }  // namespace

@@ -1,24 +1,25 @@
 #include "dropfiles/door_sys.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "dropfiles/drop_file_error.h"
 #include "lowlevel/run_time_error.h"
+#include "testing/drop_file_lines.h"
+#include "testing/node_drop_file.h"
 
 namespace telvo {
 namespace {
 
 namespace fs = std::filesystem;
-using Lines = std::vector<std::string>;
+using testing::JoinLines;
+using testing::Lines;
+using testing::WithLines;
 
 // A DOOR.SYS as a board writes it for a remote caller on COM2.
 const Lines kBoardFile = {
@@ -76,61 +77,16 @@ const Lines kBoardFile = {
     "7",
 };
 
-std::string Join(const Lines& lines, const std::string& end) {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
-
-class DoorSys : public testing::Test {
+class DoorSys : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/telvo-doorsys-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    // The board wrote it in lower case; the configuration names it in upper.
-    file_ = dir_ + "/door.sys";
-    caller_.DropFilePath = dir_ + "/DOOR.SYS";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  DoorSys() { caller_.DropFilePath = file.Path(); }
 
-  void Put(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-  }
-  static std::string Contents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
-  // Reads the fixture with one line replaced.
-  CallerInfo ReadWith(int number, const std::string& text) {
-    Lines lines = kBoardFile;
-    lines[number - 1] = text;
-    Put(file_, Join(lines, "\r\n"));
-    CallerInfo caller;
-    caller.DropFilePath = caller_.DropFilePath;
-    GetDoorSys(caller);
-    return caller;
-  }
-  // The error number GetDoorSys raises on the bytes, 0 for none.
-  int ErrorReading(const std::string& bytes) {
-    Put(file_, bytes);
-    try {
-      CallerInfo caller;
-      caller.DropFilePath = caller_.DropFilePath;
-      GetDoorSys(caller);
-    } catch (const RunTimeError& error) {
-      return error.number();
-    }
-    return 0;
-  }
-
-  std::string dir_, file_;
+  testing::NodeDropFile file{"DOOR.SYS", GetDoorSys, PutDoorSys};
   CallerInfo caller_;
 };
 
 TEST_F(DoorSys, ReadsTheFieldsThatTakeConversion) {
-  Put(file_, Join(kBoardFile, "\r\n"));
-  GetDoorSys(caller_);
+  caller_ = file.Read(JoinLines(kBoardFile));
   EXPECT_EQ(caller_.DropFileType, kDoorSys);
   EXPECT_EQ(caller_.ComPort, 2);
   EXPECT_EQ(caller_.BaudRate, "19200");
@@ -154,16 +110,13 @@ TEST_F(DoorSys, WritesBackWhatItReadWithTheMinutesNowLeft) {
   expected[18] = "35";
   // Boards write CR LF or LF alone; the door always writes CR LF.
   for (const std::string end : {"\r\n", "\n"}) {
-    Put(file_, Join(kBoardFile, end));
-    CallerInfo caller;
-    caller.DropFilePath = caller_.DropFilePath;
-    GetDoorSys(caller);
+    CallerInfo caller = file.Read(JoinLines(kBoardFile, end));
     caller.TimeLeft = 35;  // 45 at entry, 10 spent in the door
     PutDoorSys(caller);
-    EXPECT_EQ(Contents(file_), Join(expected, "\r\n"));
+    EXPECT_EQ(file.Contents(), JoinLines(expected));
   }
   // Rewritten under the name it already had.
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), {}), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator(file.dir.path()), {}), 1);
 }
 
 TEST_F(DoorSys, LineEdgeCases) {
@@ -203,13 +156,13 @@ TEST_F(DoorSys, LineEdgeCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line " + std::to_string(c.line) + " \"" + c.text + "\"");
-    c.check(ReadWith(c.line, c.text));
+    c.check(file.Read(JoinLines(WithLines(kBoardFile, {{c.line, c.text}}))));
   }
 }
 
 TEST_F(DoorSys, ANumberOutOfItsFieldsRangeIsAnOverflow) {
   try {
-    ReadWith(4, "40000");
+    file.Read(JoinLines(WithLines(kBoardFile, {{4, "40000"}})));
     ADD_FAILURE() << "no error";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.number(), kErrOverflow);
@@ -221,47 +174,33 @@ TEST_F(DoorSys, ANumberOutOfItsFieldsRangeIsAnOverflow) {
 // Boards write values here that no 16-bit field holds (one documents line 46
 // as always 32768); the door only carries them, so they must come back whole.
 TEST_F(DoorSys, NumbersOnlyCarriedBackSurviveWhateverTheirSize) {
-  Lines lines = kBoardFile;
-  lines[45] = "32768";
-  lines[47] = "5000000000";
-  lines[51] = "-40000";
-  Put(file_, Join(lines, "\r\n") + "\r\n");
-  CallerInfo caller;
-  caller.DropFilePath = caller_.DropFilePath;
-  GetDoorSys(caller);
-  caller.TimeLeft = caller.MinutesLeft;
-  PutDoorSys(caller);
-  const std::string back = Contents(file_);
+  const Lines lines = WithLines(
+      kBoardFile, {{46, "32768"}, {48, "5000000000"}, {52, "-40000"}});
+  const std::string back = file.RoundTrip(JoinLines(lines) + "\r\n");
   EXPECT_NE(back.find("\r\n32768\r\n"), std::string::npos);
   EXPECT_NE(back.find("\r\n5000000000\r\n"), std::string::npos);
   EXPECT_NE(back.find("\r\n-40000\r\n"), std::string::npos);
 }
 
 TEST_F(DoorSys, ShortFiles) {
-  Put(file_, "COM1:\r\n");  // 7 bytes
   try {
-    GetDoorSys(caller_);
+    file.Read("COM1:\r\n");  // 7 bytes
     ADD_FAILURE() << "no error";
   } catch (const DropFileTooShort& error) {
-    EXPECT_EQ(error.path, caller_.DropFilePath);
+    EXPECT_EQ(error.path, file.Path());
     EXPECT_EQ(error.pause_seconds, 3);
   }
 
-  EXPECT_EQ(ErrorReading("COM1:\r\n2400\r\n"), kErrInputPastEnd);
+  EXPECT_EQ(file.ErrorReading("COM1:\r\n2400\r\n"), kErrInputPastEnd);
   Lines lines = kBoardFile;
   lines.pop_back();
-  EXPECT_EQ(ErrorReading(Join(lines, "\r\n")), kErrInputPastEnd);
+  EXPECT_EQ(file.ErrorReading(JoinLines(lines)), kErrInputPastEnd);
   // Without a line end the 52nd line still counts.
-  std::string whole = Join(kBoardFile, "\r\n");
-  EXPECT_EQ(ErrorReading(whole.substr(0, whole.size() - 2)), 0);
+  std::string whole = JoinLines(kBoardFile);
+  EXPECT_EQ(file.ErrorReading(whole.substr(0, whole.size() - 2)), 0);
 
-  fs::remove(file_);
-  try {
-    GetDoorSys(caller_);
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), kErrFileNotFound);
-  }
+  fs::remove(file.dir / "door.sys");
+  EXPECT_EQ(file.ErrorReadingFrom(file.Path()), kErrFileNotFound);
 }
 
 TEST_F(DoorSys, BinaryGarbageGivesAnOrderlyErrorOrReadsAsText) {
@@ -269,30 +208,23 @@ TEST_F(DoorSys, BinaryGarbageGivesAnOrderlyErrorOrReadsAsText) {
   for (std::size_t size : {12, 100, 4096, 70000, 300000}) {
     std::string bytes(size, '\0');
     for (char& b : bytes) b = static_cast<char>(random());
-    Put(file_, bytes);
-    CallerInfo caller;
-    caller.DropFilePath = caller_.DropFilePath;
     // Reading as text or a run-time error are both fine; anything else (a
     // crash, another exception) fails the test.
-    try {
-      GetDoorSys(caller);
-    } catch (const RunTimeError&) {
-    }
+    file.ErrorReading(bytes);
   }
   // One endless line stops at the line cap instead of filling memory.
-  EXPECT_EQ(ErrorReading(std::string(200000, 'A')), kErrOutOfStringSpace);
+  EXPECT_EQ(file.ErrorReading(std::string(200000, 'A')), kErrOutOfStringSpace);
 }
 
 TEST_F(DoorSys, UserinfoOverridesAndOnlyDoorSysIsWrittenBack) {
-  Put(file_, Join(kBoardFile, "\r\n"));
+  file.Put(JoinLines(kBoardFile));
   const std::string userinfo =
-      Join({" JANE ROE ", "2400", "x", "ANSI", "Y", "09:15:30", "x", "30", "",
-            "", "", "", "", "", "JR"},
-           "\r\n");
-  Put(dir_ + "/userinfo.dat", userinfo);
+      JoinLines({" JANE ROE ", "2400", "x", "ANSI", "Y", "09:15:30", "x", "30",
+                 "", "", "", "", "", "", "JR"});
+  file.dir.Write("userinfo.dat", userinfo);
 
   GetDoorSys(caller_);
-  caller_.DropFilePath = dir_ + "/USERINFO.DAT";
+  caller_.DropFilePath = file.dir / "USERINFO.DAT";
   GetUserinfo(caller_);
   EXPECT_EQ(caller_.DropFileType, kUserinfoDat);
   EXPECT_EQ(caller_.FullName, "JANE ROE");
@@ -304,7 +236,7 @@ TEST_F(DoorSys, UserinfoOverridesAndOnlyDoorSysIsWrittenBack) {
   EXPECT_EQ(caller_.MinutesLeft, 30);
   EXPECT_EQ(caller_.Alias, "JR");
 
-  caller_.DropFilePath = dir_ + "/DOOR.SYS";
+  caller_.DropFilePath = file.Path();
   caller_.TimeLeft = 30;
   PutDoorSys(caller_);
   Lines expected = kBoardFile;
@@ -314,15 +246,15 @@ TEST_F(DoorSys, UserinfoOverridesAndOnlyDoorSysIsWrittenBack) {
   expected[35] = "JR";
   expected[38] = "ANSI";
   expected[43] = "09:15";
-  EXPECT_EQ(Contents(file_), Join(expected, "\r\n"));
-  EXPECT_EQ(Contents(dir_ + "/userinfo.dat"), userinfo);
+  EXPECT_EQ(file.Contents(), JoinLines(expected));
+  EXPECT_EQ(file.dir.Read("userinfo.dat"), userinfo);
 }
 
 TEST_F(DoorSys, MissingUserinfoLinesCountAsEmpty) {
-  Put(file_, Join(kBoardFile, "\r\n"));
-  Put(dir_ + "/userinfo.dat", "");
+  file.Put(JoinLines(kBoardFile));
+  file.dir.Write("userinfo.dat", "");
   GetDoorSys(caller_);
-  caller_.DropFilePath = dir_ + "/USERINFO.DAT";
+  caller_.DropFilePath = file.dir / "USERINFO.DAT";
   GetUserinfo(caller_);
   EXPECT_EQ(caller_.FullName, "");
   EXPECT_EQ(caller_.BaudRate, "");

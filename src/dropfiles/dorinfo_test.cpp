@@ -9,75 +9,33 @@
 
 #include "dropfiles/drop_file_error.h"
 #include "lowlevel/run_time_error.h"
-#include "testing/temp_dir.h"
+#include "testing/drop_file_samples.h"
+#include "testing/node_drop_file.h"
 
 namespace telvo {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::JoinLines;
+using testing::Lines;
+using testing::WithLines;
 
-// A DORINFO1.DEF as a board writes it for a remote caller on COM2; numbers
-// carry the blank that stands for a plus sign.
-const Lines kBoardFile = {
-    "TELVO TEST BBS",
-    "ALICE",
-    "SYSOP",
-    "COM2",
-    "19200 BAUD,N,8,1",
-    " 0",
-    "JOHN",
-    "DOE",
-    "SPRINGFIELD, IL",
-    "1",
-    " 100",
-    " 45",
-    "-1",
-};
-
+const Lines kBoardFile = testing::SampleDorinfoDef();
 const LocalTime kStart{1993, 1, 15, 9, 5, 30};
-
-std::string Join(const Lines& lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
 
 class Dorinfo : public ::testing::Test {
  protected:
-  // The board wrote the name in lower case; the configuration names it in
-  // upper.
-  CallerInfo Read(const std::string& bytes,
-                  const std::string& name = "DORINFO1.DEF") {
-    dir_.Write("dorinfo1.def", bytes);
-    CallerInfo caller;
-    caller.DropFilePath = dir_.path() + "/" + name;
-    GetDorinfo(caller, kStart);
-    caller.LocalMode = caller.BaudRate == "LOCAL" ? 1 : 0;  // as start-up does
-    return caller;
-  }
-  CallerInfo ReadWith(int number, const std::string& text) {
-    Lines lines = kBoardFile;
-    lines[number - 1] = text;
-    return Read(Join(lines));
-  }
-  // The error number reading the bytes raises, 0 for none; the file must be
-  // left as it was either way.
-  int ErrorReading(const std::string& bytes) {
-    int number = 0;
-    try {
-      Read(bytes);
-    } catch (const RunTimeError& error) {
-      number = error.number();
-    }
-    EXPECT_EQ(dir_.Read("dorinfo1.def"), bytes);
-    return number;
-  }
-
-  testing::TempDir dir_;
+  testing::NodeDropFile file{"DORINFO1.DEF",
+                             [](CallerInfo& caller) {
+                               GetDorinfo(caller, kStart);
+                               // As start-up does.
+                               caller.LocalMode =
+                                   caller.BaudRate == "LOCAL" ? 1 : 0;
+                             },
+                             PutDorinfo};
 };
 
 TEST_F(Dorinfo, ReadsTheBoardsItemsAndDerivesTheRest) {
-  const CallerInfo c = Read(Join(kBoardFile));
+  const CallerInfo c = file.Read(JoinLines(kBoardFile));
   EXPECT_EQ(c.DropFileType, kDorinfoDef);
   EXPECT_EQ(c.DropBbsName, "TELVO TEST BBS");
   EXPECT_EQ(c.DropSysopFirst, "ALICE");
@@ -111,13 +69,13 @@ TEST_F(Dorinfo, WritesBackWhatItReadWithTheMinutesNowLeft) {
     for (const std::string end : {"\r\n", "\n"}) {
       SCOPED_TRACE(std::to_string(board.size()) + " lines, " +
                    (end == "\n" ? "LF" : "CR LF"));
-      CallerInfo caller = Read(Join(board, end));
+      CallerInfo caller = file.Read(JoinLines(board, end));
       caller.TimeLeft = 35;  // 45 at entry, 10 spent in the door
       PutDorinfo(caller);
       Lines expected = board;
       expected[11] = " 35";
-      EXPECT_EQ(dir_.Read("dorinfo1.def"), Join(expected));
-      EXPECT_FALSE(dir_.Exists("DORINFO1.DEF"));
+      EXPECT_EQ(file.Contents(), JoinLines(expected));
+      EXPECT_FALSE(file.dir.Exists("DORINFO1.DEF"));
     }
   }
 }
@@ -126,7 +84,7 @@ TEST_F(Dorinfo, WritingChangesOnlyWhatItMust) {
   Lines board = kBoardFile;
   board[0] = "  TELVO TEST BBS  ";
   board[10] = "100";
-  CallerInfo caller = Read(Join(board));
+  CallerInfo caller = file.Read(JoinLines(board));
   caller.TimeLeft = 0;
   caller.LocalMode = 1;  // the line was given up during the call
   PutDorinfo(caller);
@@ -135,7 +93,7 @@ TEST_F(Dorinfo, WritingChangesOnlyWhatItMust) {
   expected[3] = "COM0";
   expected[10] = " 100";
   expected[11] = " 0";
-  EXPECT_EQ(dir_.Read("dorinfo1.def"), Join(expected));
+  EXPECT_EQ(file.Contents(), JoinLines(expected));
 }
 
 TEST_F(Dorinfo, LineEdgeCases) {
@@ -176,7 +134,7 @@ TEST_F(Dorinfo, LineEdgeCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line " + std::to_string(c.line) + " \"" + c.text + "\"");
-    c.check(ReadWith(c.line, c.text));
+    c.check(file.Read(JoinLines(WithLines(kBoardFile, {{c.line, c.text}}))));
   }
 }
 
@@ -192,10 +150,10 @@ TEST_F(Dorinfo, TheNodeIsTheDigitInTheName) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dir_.Write(c.name, Join(kBoardFile));
+    file.dir.Write(c.name, JoinLines(kBoardFile));
     CallerInfo caller;
     // As a board under DOS emulation writes the path.
-    caller.DropFilePath = dir_.path() + "\\" + c.name;
+    caller.DropFilePath = file.dir.path() + "\\" + c.name;
     GetDorinfo(caller, kStart);
     EXPECT_EQ(caller.NodeNumber, c.node);
     EXPECT_EQ(caller.FullName, "JOHN DOE");
@@ -205,18 +163,18 @@ TEST_F(Dorinfo, TheNodeIsTheDigitInTheName) {
 TEST_F(Dorinfo, DamagedFiles) {
   const std::string eleven = "JOHN\r\nDOE\r\n";
   try {
-    Read(eleven);
+    file.Read(eleven);
     ADD_FAILURE() << "no error";
   } catch (const DropFileTooShort& error) {
-    EXPECT_EQ(error.path, dir_.path() + "/DORINFO1.DEF");
+    EXPECT_EQ(error.path, file.Path());
     EXPECT_EQ(error.pause_seconds, 0);
     EXPECT_EQ(error.colour, 12);
   }
-  EXPECT_EQ(dir_.Read("dorinfo1.def"), eleven);
+  EXPECT_EQ(file.Contents(), eleven);
 
   // From 12 bytes on it is read, and the lines it lacks are empty.
-  EXPECT_EQ(ErrorReading("BBS\r\nA\r\nB\r\nCOM1"), 0);
-  const CallerInfo c = Read("BBS\r\nA\r\nB\r\nCOM1");
+  EXPECT_EQ(file.ErrorReading("BBS\r\nA\r\nB\r\nCOM1"), 0);
+  const CallerInfo c = file.Read("BBS\r\nA\r\nB\r\nCOM1");
   EXPECT_EQ(c.ComPort, 1);
   EXPECT_EQ(c.BaudRate, "");
   EXPECT_EQ(c.SecurityLevel, 0);
@@ -224,29 +182,24 @@ TEST_F(Dorinfo, DamagedFiles) {
 
   for (const auto& [line, text] :
        {std::pair{11, "99999999999"}, std::pair{12, "40000"}}) {
-    Lines lines = kBoardFile;
-    lines[line - 1] = text;
-    EXPECT_EQ(ErrorReading(Join(lines)), kErrOverflow) << "line " << line;
+    EXPECT_EQ(
+        file.ErrorReading(JoinLines(WithLines(kBoardFile, {{line, text}}))),
+        kErrOverflow)
+        << "line " << line;
   }
 
   std::mt19937 random(1993);
   std::string garbage(5000, '\0');
   for (char& b : garbage) b = static_cast<char>(random());
   try {
-    ErrorReading(garbage);  // read as text or an orderly error
+    file.ErrorReading(garbage);  // read as text or an orderly error
   } catch (const DropFileTooShort&) {
     ADD_FAILURE() << "5000 bytes are not too short";
   }
-  EXPECT_EQ(ErrorReading(std::string(200000, 'A')), kErrOutOfStringSpace);
+  EXPECT_EQ(file.ErrorReading(std::string(200000, 'A')), kErrOutOfStringSpace);
 
-  CallerInfo caller;
-  caller.DropFilePath = dir_.path() + "/DORINFO2.DEF";
-  try {
-    GetDorinfo(caller, kStart);
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), kErrFileNotFound);
-  }
+  // Another node's file is not there, though this node's is.
+  EXPECT_EQ(file.ErrorReadingFrom(file.dir / "DORINFO2.DEF"), kErrFileNotFound);
 }
 
 }  // namespace

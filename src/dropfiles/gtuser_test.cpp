@@ -5,57 +5,35 @@
 #include <string>
 
 #include "lowlevel/run_time_error.h"
-#include "testing/temp_dir.h"
+#include "testing/drop_file_samples.h"
+#include "testing/node_drop_file.h"
 
 namespace telvo {
 namespace {
 
-// The items of a caller's line as a board writes it, changed one at a time.
-struct Items {
-  std::string privilege = "A";
-  std::string first = "JOHN", last = "DOE", calls = "12", rate = "19200,2400";
-  std::string terminal = "ANSI", last_on = "01/15/93", limit_a = "60",
-              limit_b = "45";
-  std::string flags = "N", logon = "14:05";
-
-  std::string Line() const {
-    return privilege + " " + first + " " + last + " " + calls + " " + rate +
-           " " + terminal + " " + last_on + " " + limit_a + " " + limit_b +
-           " " + flags + " " + logon;
-  }
-};
+using Items = testing::GtuserItems;
 
 const LocalTime kNow{1993, 1, 15, 14, 15, 0};  // ten minutes after logon
 
+// The door never writes GTUSER.BBS back.
 class Gtuser : public ::testing::Test {
  protected:
-  // The board wrote the name in lower case; the configuration names it in
-  // upper. Start-up has set the port and node from the configuration.
   CallerInfo Read(const std::string& bytes, const LocalTime& now = kNow) {
-    dir_.Write("gtuser.bbs", bytes);
-    CallerInfo caller;
-    caller.DropFilePath = dir_.path() + "/GTUSER.BBS";
-    caller.ComPortName = "3";
-    caller.ComPort = 3;
-    caller.NodeNumber = 2;
-    GetGtuser(caller, now);
-    EXPECT_EQ(dir_.Read("gtuser.bbs"), bytes);  // never written
-    return caller;
+    now_ = now;
+    return file.Read(bytes);
   }
   CallerInfo ReadLine(const Items& items, const LocalTime& now = kNow) {
     return Read(items.Line() + "\r\n", now);
   }
-  int ErrorReading(const std::string& bytes) {
-    try {
-      Read(bytes);
-    } catch (const RunTimeError& error) {
-      EXPECT_EQ(dir_.Read("gtuser.bbs"), bytes);
-      return error.number();
-    }
-    return 0;
-  }
 
-  testing::TempDir dir_;
+  LocalTime now_ = kNow;
+  // Start-up has set the port and node from the configuration.
+  testing::NodeDropFile file{"GTUSER.BBS", [this](CallerInfo& caller) {
+                               caller.ComPortName = "3";
+                               caller.ComPort = 3;
+                               caller.NodeNumber = 2;
+                               GetGtuser(caller, now_);
+                             }};
 };
 
 TEST_F(Gtuser, ReadsTheCallersLine) {
@@ -136,26 +114,22 @@ TEST_F(Gtuser, MinutesLeftAreTheSmallerLimitLessTheMinutesSinceLogon) {
 }
 
 TEST_F(Gtuser, EmptyShortAndDamagedFiles) {
-  EXPECT_EQ(ErrorReading(""), kErrInputPastEnd);
-  EXPECT_EQ(ErrorReading("   \r\n"), kErrIllegalFunctionCall);
+  EXPECT_EQ(file.ErrorReading(""), kErrInputPastEnd);
+  EXPECT_EQ(file.ErrorReading("   \r\n"), kErrIllegalFunctionCall);
   // Eight blanks: the eighth item has no end.
-  EXPECT_EQ(ErrorReading("A JOHN DOE 12 19200,2400 ANSI 01/15/93 60 45\r\n"),
-            kErrIllegalFunctionCall);
-  EXPECT_EQ(ErrorReading("A JOHN DOE\r\n"), kErrIllegalFunctionCall);
-  EXPECT_EQ(ErrorReading(Items{.limit_b = "99999999999999999999"}.Line()),
+  EXPECT_EQ(
+      file.ErrorReading("A JOHN DOE 12 19200,2400 ANSI 01/15/93 60 45\r\n"),
+      kErrIllegalFunctionCall);
+  EXPECT_EQ(file.ErrorReading("A JOHN DOE\r\n"), kErrIllegalFunctionCall);
+  EXPECT_EQ(file.ErrorReading(Items{.limit_b = "99999999999999999999"}.Line()),
             kErrOverflow);
-  EXPECT_EQ(ErrorReading(Items{.limit_a = "40000", .limit_b = "40000"}.Line()),
-            kErrOverflow);
-  EXPECT_EQ(ErrorReading(std::string(70000, 'A')), kErrOutOfStringSpace);
+  EXPECT_EQ(
+      file.ErrorReading(Items{.limit_a = "40000", .limit_b = "40000"}.Line()),
+      kErrOverflow);
+  EXPECT_EQ(file.ErrorReading(std::string(70000, 'A')), kErrOutOfStringSpace);
 
-  CallerInfo caller;
-  caller.DropFilePath = dir_.path() + "/NODE2/GTUSER.BBS";
-  try {
-    GetGtuser(caller, kNow);
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), kErrFileNotFound);
-  }
+  EXPECT_EQ(file.ErrorReadingFrom(file.dir / "NODE2/GTUSER.BBS"),
+            kErrFileNotFound);
 }
 
 }  // namespace

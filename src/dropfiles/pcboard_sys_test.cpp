@@ -14,86 +14,19 @@
 #include "dropfiles/drop_file_error.h"
 #include "lowlevel/door_end.h"
 #include "lowlevel/run_time_error.h"
+#include "testing/pcboard_node.h"
+#include "testing/pcboard_samples.h"
 #include "testing/temp_dir.h"
 
 namespace telvo {
 namespace {
 
+using testing::AsText;
+using testing::Bytes;
+using testing::DosPath;
 using testing::TempDir;
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr LocalTime kLogOffTime{1993, 1, 15, 14, 17, 2};
-
-std::string AsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
-
-// PCBOARD.SYS as the board writes it for JOHN DOE, user 17, calling node 2
-// on COM2 at 14400 with an error-correcting modem.
-Bytes BoardRecord() {
-  Bytes r(kPcboardSysRecordSize, 0);
-  PutText(r, 0, 2, "-1");  // display
-  PutText(r, 2, 2, " 0");  // printer
-  PutText(r, 4, 2, "-1");  // page bell
-  PutText(r, 6, 2, " 0");  // caller alarm
-  PutText(r, 8, 1, " ");   // sysop flag
-  PutText(r, 9, 2, "-1");  // error corrected
-  PutText(r, 11, 1, "Y");
-  PutText(r, 12, 1, "A");      // node chat available
-  PutText(r, 13, 5, "38400");  // port opened at
-  PutText(r, 18, 5, "14400");  // connect rate
-  PutInt16(r, 23, 17);         // user record
-  PutText(r, 25, 15, "JOHN");
-  PutText(r, 40, 12, "SECRET");
-  PutInt16(r, 52, 14 * 60 + 5);  // logon minute
-  PutInt16(r, 54, 3);            // minutes used before the door
-  PutText(r, 56, 5, "14:05");
-  PutInt16(r, 61, 60);   // minutes allowed
-  PutInt16(r, 63, 250);  // download allowance, KB
-  PutByte(r, 65, 0);     // conference
-  PutByte(r, 66, 0x01);  // conferences joined, scanned (bitmaps)
-  PutByte(r, 71, 0x01);
-  PutText(r, 80, 4, "    ");  // language: the board's default
-  PutText(r, 84, 25, "JOHN DOE");
-  PutInt16(r, 109, 57);  // minutes left
-  PutByte(r, 111, 2);    // node
-  PutText(r, 112, 5, "02:00");
-  PutText(r, 117, 2, " 0");
-  PutText(r, 119, 2, " 0");
-  // The memorized message number, a BASIC single the door only carries.
-  PutInt32(r, 121, static_cast<std::int32_t>(0x8E1C4000u));
-  PutText(r, 125, 1, "2");
-  return r;
-}
-
-std::string UserRecord(const std::string& name, const std::string& date,
-                       std::uint8_t security, std::int16_t times_on,
-                       std::int16_t uploads, std::int16_t downloads) {
-  Bytes r(400, ' ');
-  PutText(r, 0, 25, name);
-  PutText(r, 87, 6, date);
-  PutByte(r, 107, security);
-  PutInt16(r, 108, times_on);
-  PutInt16(r, 111, uploads);
-  PutInt16(r, 113, downloads);
-  return AsText(r);
-}
-
-// How a board under DOS emulation names a file: upper case, backslashes.
-std::string Dos(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return path;
-}
-
-std::string DatFile(const std::string& users, const std::string& callers) {
-  std::string text;
-  for (int line = 1; line <= 120; ++line) {
-    text += line == 29 ? users : line == 30 ? callers : "-1";
-    text += "\r\n";
-  }
-  return text;
-}
 
 class PcboardSys : public ::testing::Test {
  protected:
@@ -101,18 +34,10 @@ class PcboardSys : public ::testing::Test {
 
   // The node's files as the board left them before starting the door.
   void WriteBoardFiles() {
-    std::filesystem::create_directory(dir_ / "main");
-    record_ = BoardRecord();
+    testing::WritePcboardNode(dir_, testing::SamplePcboardUsers());
+    record_ = testing::SamplePcboardSys();
     dir_.Write("pcboard.sys", AsText(record_));
-    dir_.Write("pcboard.dat",
-               DatFile(Dos(dir_ / "main/users"), Dos(dir_ / "main/caller")));
-    std::string users = UserRecord("SYSOP", "930114", 110, 900, 40, 3);
-    for (int n = 2; n < 17; ++n) users += UserRecord("", "", 10, 0, 0, 0);
-    users += UserRecord("JOHN DOE", "930115", 20, 42, 5, 12);
-    dir_.Write("main/users", users);
-    dir_.Write("main/caller2",
-               CallerLogRecord("01-15-93 (13:50) (2) JANE ROE Off Normally"));
-    caller_.DropFilePath = Dos(dir_ / "pcboard.sys");
+    caller_.DropFilePath = DosPath(dir_ / "pcboard.sys");
   }
 
   void WriteRecord() { dir_.Write("pcboard.sys", AsText(record_)); }
@@ -162,7 +87,7 @@ TEST_F(PcboardSys, ReadsTheCallFromTheRecordBoardFileAndUserFile) {
   EXPECT_EQ(caller_.MinutesLeft, 57);
   EXPECT_EQ(caller_.NodeNumber, 2);
   EXPECT_EQ(caller_.ComPort, 2);
-  EXPECT_EQ(caller_.PcbCallersPath, Dos(dir_ / "main/caller"));
+  EXPECT_EQ(caller_.PcbCallersPath, DosPath(dir_ / "main/caller"));
   EXPECT_EQ(caller_.LastDateOn, "01-15-93");
   EXPECT_EQ(caller_.SecurityLevel, 20);
   EXPECT_EQ(caller_.TimesOn, 42);
@@ -218,13 +143,13 @@ TEST_F(PcboardSys, ItemVariantsAsBoardsWriteThem) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("offset " + std::to_string(c.offset) + " \"" + c.bytes + "\"");
-    record_ = BoardRecord();
+    record_ = testing::SamplePcboardSys();
     for (std::size_t i = 0; i < c.bytes.size(); ++i) {
       record_[c.offset + i] = static_cast<std::uint8_t>(c.bytes[i]);
     }
     WriteRecord();
     caller_ = CallerInfo();
-    caller_.DropFilePath = Dos(dir_ / "pcboard.sys");
+    caller_.DropFilePath = DosPath(dir_ / "pcboard.sys");
     Read();
     c.check(caller_);
   }
@@ -273,7 +198,7 @@ TEST_F(PcboardSys, GraphicsAndAllowanceGoBackAsTheDoorKeepsThem) {
 }
 
 TEST_F(PcboardSys, ALogOffBlanksTheRecordAndLogsEvenALocalCall) {
-  record_ = BoardRecord();
+  record_ = testing::SamplePcboardSys();
   PutText(record_, 18, 5, "Local");
   WriteRecord();
   Read();
@@ -297,7 +222,7 @@ TEST_F(PcboardSys, ALogOffBlanksTheRecordAndLogsEvenALocalCall) {
 
   // Started again on that record, the door finds nobody to serve.
   caller_ = CallerInfo();
-  caller_.DropFilePath = Dos(dir_ / "pcboard.sys");
+  caller_.DropFilePath = DosPath(dir_ / "pcboard.sys");
   try {
     Read();
     ADD_FAILURE() << "the call went on";
@@ -320,14 +245,14 @@ TEST_F(PcboardSys, ATooShortRecordIsReportedWithItsPath) {
 }
 
 TEST_F(PcboardSys, PcbdatNamesTheBoardFileWhenSet) {
-  dir_.Write("node2.dat",
-             DatFile(Dos(dir_ / "main/users"), "C:\\NODE2\\CALLER"));
-  variables_["PCBDAT"] = Dos(dir_ / "node2.dat");
+  dir_.Write("node2.dat", testing::PcboardDat(DosPath(dir_ / "main/users"),
+                                              "C:\\NODE2\\CALLER"));
+  variables_["PCBDAT"] = DosPath(dir_ / "node2.dat");
   Read();
   EXPECT_EQ(caller_.PcbCallersPath, "C:\\NODE2\\CALLER");
   variables_["PCBDAT"] = "";
   Read();
-  EXPECT_EQ(caller_.PcbCallersPath, Dos(dir_ / "main/caller"));
+  EXPECT_EQ(caller_.PcbCallersPath, DosPath(dir_ / "main/caller"));
 }
 
 TEST_F(PcboardSys, DamagedBoardFilesAreRunTimeErrors) {
@@ -338,9 +263,9 @@ TEST_F(PcboardSys, DamagedBoardFilesAreRunTimeErrors) {
   } cases[] = {
       {"PCBOARD.DAT of 89 lines",
        [&] {
-         std::string text;
-         for (int line = 1; line <= 89; ++line) text += "-1\r\n";
-         dir_.Write("pcboard.dat", text);
+         dir_.Write("pcboard.dat",
+                    testing::PcboardDat(DosPath(dir_ / "main/users"),
+                                        DosPath(dir_ / "main/caller"), 89));
        },
        kErrInputPastEnd},
       {"no PCBOARD.DAT", [&] { std::filesystem::remove(dir_ / "pcboard.dat"); },
@@ -375,7 +300,7 @@ TEST_F(PcboardSys, GarbageRecordsEndInAnOrderlyWay) {
       PutInt16(record_, 23, static_cast<std::int16_t>(round % 20));
     WriteRecord();
     caller_ = CallerInfo();
-    caller_.DropFilePath = Dos(dir_ / "pcboard.sys");
+    caller_.DropFilePath = DosPath(dir_ / "pcboard.sys");
     // Reading, a run-time error or the silent end are all fine; a crash or
     // any other exception fails the test.
     try {

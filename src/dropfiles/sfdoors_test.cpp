@@ -7,100 +7,28 @@
 #include <vector>
 
 #include "lowlevel/run_time_error.h"
-#include "testing/temp_dir.h"
+#include "testing/drop_file_samples.h"
+#include "testing/node_drop_file.h"
 
 namespace telvo {
 namespace {
 
-using Lines = std::vector<std::string>;
+using testing::JoinLines;
+using testing::Lines;
+using testing::WithLines;
 
-// An SFDOORS.DAT as a board writes it for a remote caller at 14400 on COM2,
-// logged on at 14:30.
-const Lines kBoardFile = {
-    "17",
-    "JOHN DOE",
-    "SECRET",
-    "JOHN",
-    "14400",
-    "2",
-    "40",
-    "5400",
-    "C:\\SF\\TEMP\\",
-    "TRUE",
-    "100",
-    "5",
-    "12",
-    "60",
-    "52200",
-    "0",
-    "FALSE",
-    "FALSE",
-    "TRUE",
-    "0",
-    "TRUE",
-    "",
-    "C:\\SF\\",
-    "2",
-    "10",
-    "3",
-    "20",
-    "250",
-    "1024",
-    "4096",
-    "217-555-0100",
-    "SPRINGFIELD, IL",
-};
-
+const Lines kBoardFile = testing::SampleSfdoorsDat();
 const LocalTime kStart{1993, 1, 5, 14, 32, 10};
-
-std::string Join(const Lines& lines, const std::string& end = "\r\n") {
-  std::string text;
-  for (const std::string& line : lines) text += line + end;
-  return text;
-}
-
-Lines With(Lines lines,
-           std::initializer_list<std::pair<int, std::string>> changes) {
-  for (const auto& [number, text] : changes) lines[number - 1] = text;
-  return lines;
-}
 
 class Sfdoors : public ::testing::Test {
  protected:
-  // The board wrote the name in lower case; the configuration names it in
-  // upper.
-  CallerInfo Read(const std::string& bytes) {
-    dir_.Write("sfdoors.dat", bytes);
-    CallerInfo caller;
-    caller.DropFilePath = dir_.path() + "/SFDOORS.DAT";
-    GetSfdoors(caller, kStart);
-    return caller;
-  }
-  // Reads the bytes and writes them back with nothing changed by the call.
-  std::string RoundTrip(const std::string& bytes) {
-    CallerInfo caller = Read(bytes);
-    caller.TimeLeft = caller.MinutesLeft;
-    PutSfdoors(caller);
-    return dir_.Read("sfdoors.dat");
-  }
-  // The error number reading the bytes raises, 0 for none; the file must be
-  // left as it was either way.
-  int ErrorReading(const std::string& bytes) {
-    int number = 0;
-    try {
-      Read(bytes);
-    } catch (const RunTimeError& error) {
-      number = error.number();
-    }
-    EXPECT_EQ(dir_.Read("sfdoors.dat"), bytes);
-    return number;
-  }
-
-  testing::TempDir dir_;
+  testing::NodeDropFile file{
+      "SFDOORS.DAT", [](CallerInfo& caller) { GetSfdoors(caller, kStart); },
+      PutSfdoors};
 };
 
 TEST_F(Sfdoors, ReadsTheBoardsItemsAndTheClock) {
-  const CallerInfo c = Read(Join(kBoardFile));
+  const CallerInfo c = file.Read(JoinLines(kBoardFile));
   EXPECT_EQ(c.DropFileType, kSfdoorsDat);
   EXPECT_EQ(c.UserRecordNumber, 17);
   EXPECT_EQ(c.FullName, "JOHN DOE");
@@ -128,11 +56,11 @@ TEST_F(Sfdoors, ReadsTheBoardsItemsAndTheClock) {
 TEST_F(Sfdoors, WritesBackWhatItReadWithTheMinutesNowLeft) {
   // Boards write CR LF or LF alone; the door always writes CR LF.
   for (const std::string end : {"\r\n", "\n"}) {
-    CallerInfo caller = Read(Join(kBoardFile, end));
+    CallerInfo caller = file.Read(JoinLines(kBoardFile, end));
     caller.TimeLeft = 25;  // 40 at entry, 15 spent in the door
     PutSfdoors(caller);
-    EXPECT_EQ(dir_.Read("sfdoors.dat"), Join(With(kBoardFile, {{7, "25"}})));
-    EXPECT_FALSE(dir_.Exists("SFDOORS.DAT"));
+    EXPECT_EQ(file.Contents(), JoinLines(WithLines(kBoardFile, {{7, "25"}})));
+    EXPECT_FALSE(file.dir.Exists("SFDOORS.DAT"));
   }
 }
 
@@ -185,31 +113,32 @@ TEST_F(Sfdoors, LineEdgeCasesAndWhatGoesBack) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("line " + std::to_string(c.line) + " \"" + c.text + "\"");
-    const Lines board = With(kBoardFile, {{c.line, c.text}});
-    c.check(Read(Join(board)));
-    EXPECT_EQ(RoundTrip(Join(board)), Join(With(board, {{c.line, c.written}})));
+    const Lines board = WithLines(kBoardFile, {{c.line, c.text}});
+    c.check(file.Read(JoinLines(board)));
+    EXPECT_EQ(file.RoundTrip(JoinLines(board)),
+              JoinLines(WithLines(board, {{c.line, c.written}})));
   }
 }
 
 // The door only carries these, so whatever a board writes must come back
 // whole.
 TEST_F(Sfdoors, NumbersOnlyCarriedBackSurviveWhateverTheirSize) {
-  const Lines board = With(kBoardFile, {{8, "86400000000"},
-                                        {14, "99999"},
-                                        {16, "-2147483649"},
-                                        {25, "40000"},
-                                        {26, "70000"},
-                                        {27, "5000000000"},
-                                        {28, "3000000000"},
-                                        {29, "4294967296"},
-                                        {30, "-1"}});
-  EXPECT_EQ(RoundTrip(Join(board)), Join(board));
+  const Lines board = WithLines(kBoardFile, {{8, "86400000000"},
+                                             {14, "99999"},
+                                             {16, "-2147483649"},
+                                             {25, "40000"},
+                                             {26, "70000"},
+                                             {27, "5000000000"},
+                                             {28, "3000000000"},
+                                             {29, "4294967296"},
+                                             {30, "-1"}});
+  EXPECT_EQ(file.RoundTrip(JoinLines(board)), JoinLines(board));
 }
 
 TEST_F(Sfdoors, ShortMissingAndDamagedFiles) {
   // No length check: an empty file is a local call with nothing in it.
-  EXPECT_EQ(ErrorReading(""), 0);
-  const CallerInfo c = Read("");
+  EXPECT_EQ(file.ErrorReading(""), 0);
+  const CallerInfo c = file.Read("");
   EXPECT_EQ(c.BaudRate, "LOCAL");
   EXPECT_EQ(c.MinutesLeft, 0);
   EXPECT_EQ(c.LogonTime, "0:0");
@@ -223,26 +152,21 @@ TEST_F(Sfdoors, ShortMissingAndDamagedFiles) {
     expected[number - 1] = "0";
   }
   expected[20] = "FALSE";
-  EXPECT_EQ(RoundTrip("17\r\nJOHN DOE\r\nSEC"), Join(expected));
+  EXPECT_EQ(file.RoundTrip("17\r\nJOHN DOE\r\nSEC"), JoinLines(expected));
 
   for (const auto& [line, text] :
        {std::pair{1, "32768"}, std::pair{6, "-40000"}, std::pair{7, "50000"},
         std::pair{11, "2147483648"}, std::pair{15, "9999999999"},
         std::pair{24, "32768"}}) {
-    EXPECT_EQ(ErrorReading(Join(With(kBoardFile, {{line, text}}))),
-              kErrOverflow)
+    EXPECT_EQ(
+        file.ErrorReading(JoinLines(WithLines(kBoardFile, {{line, text}}))),
+        kErrOverflow)
         << "line " << line;
   }
-  EXPECT_EQ(ErrorReading(std::string(70000, 'x')), kErrOutOfStringSpace);
+  EXPECT_EQ(file.ErrorReading(std::string(70000, 'x')), kErrOutOfStringSpace);
 
-  CallerInfo caller;
-  caller.DropFilePath = dir_.path() + "/NODE2/SFDOORS.DAT";
-  try {
-    GetSfdoors(caller, kStart);
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& error) {
-    EXPECT_EQ(error.number(), kErrFileNotFound);
-  }
+  EXPECT_EQ(file.ErrorReadingFrom(file.dir / "NODE2/SFDOORS.DAT"),
+            kErrFileNotFound);
 }
 
 }  // namespace

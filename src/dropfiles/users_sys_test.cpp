@@ -12,77 +12,19 @@
 #include "dropfiles/pcboard_sys.h"
 #include "lowlevel/door_end.h"
 #include "lowlevel/run_time_error.h"
+#include "testing/pcboard_node.h"
+#include "testing/pcboard_samples.h"
 #include "testing/temp_dir.h"
 
 namespace telvo {
 namespace {
 
+using testing::AsText;
+using testing::Bytes;
+using testing::DosPath;
 using testing::TempDir;
-using Bytes = std::vector<std::uint8_t>;
 
 constexpr LocalTime kNewYearsEve{2024, 12, 31, 14, 17, 2};
-
-std::string AsText(const Bytes& bytes) { return {bytes.begin(), bytes.end()}; }
-
-// The PCBOARD.SYS beside a USERS.SYS: node 2, COM1, 2400. The name, language
-// and minutes used there are not this family's to read.
-Bytes PcboardRecord() {
-  Bytes r(kPcboardSysRecordSize, ' ');
-  PutText(r, 0, 11, "-1 0 0 0 -1");
-  PutText(r, 11, 2, "YU");
-  PutText(r, 13, 10, "19200 2400");
-  PutInt16(r, 23, 3);
-  PutText(r, 25, 15, "JOHN");
-  PutInt16(r, 52, 600);
-  PutInt16(r, 54, 7);
-  PutText(r, 56, 5, "10:00");
-  PutInt16(r, 63, 1024);
-  PutText(r, 80, 4, "ENG ");
-  PutText(r, 84, 25, "SOMEONE ELSE");
-  PutInt16(r, 109, 30);
-  PutByte(r, 111, 2);
-  PutText(r, 125, 1, "1");
-  return r;
-}
-
-// USERS.SYS as the board writes it: a header, then the caller's entry with
-// NUL-terminated text and binary counts, then application data that the
-// door must leave alone.
-Bytes UsersRecord() {
-  Bytes r(kUsersSysRecordSize);
-  for (std::size_t i = 0; i < r.size(); ++i) {
-    r[i] = static_cast<std::uint8_t>(i * 13 + 5);
-  }
-  PutInt16(r, 0, 150);  // header: version
-  PutByte(r, 39, 0);    // not updated yet
-  PutText(r, 40, 26, std::string("JOHN DOE") + std::string(18, '\0'));
-  // Last call the day before: day 33982, of which 16 bits are kept.
-  PutInt16(r, 132, static_cast<std::int16_t>(33982 - 65536));
-  PutText(r, 134, 6, std::string("13:10\0", 6));
-  PutText(r, 141, 1, "Z");
-  PutInt16(r, 145, 20);
-  PutInt16(r, 147, 42);
-  PutByte(r, 149, 23);
-  PutInt16(r, 150, 5);
-  PutInt16(r, 152, -12);
-  PutInt32(r, 154, 1048576);
-  PutInt16(r, 220, 17);
-  PutInt16(r, 226, 3);
-  PutInt32(r, 228, static_cast<std::int32_t>(3000000000u));
-  PutInt32(r, 232, 123456);
-  PutByte(r, 236, 0);
-  PutInt32(r, 250, 70000);
-  PutInt32(r, 254, 40000);
-  return r;
-}
-
-std::string Dos(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return path;
-}
 
 class UsersSys : public ::testing::Test {
  protected:
@@ -90,28 +32,13 @@ class UsersSys : public ::testing::Test {
 
   // The node's files as the board left them, and a caller record not yet read.
   void WriteBoardFiles() {
-    std::filesystem::create_directory(dir_ / "main");
-    pcboard_ = AsText(PcboardRecord());
-    users_ = AsText(UsersRecord()) + "TPA DATA";
+    log_ = testing::WritePcboardNode(dir_, testing::SampleUsersSysUserFile());
+    pcboard_ = AsText(testing::SamplePcboardSysBesideUsersSys());
+    users_ = AsText(testing::SampleUsersSys()) + "TPA DATA";
     dir_.Write("pcboard.sys", pcboard_);
     dir_.Write("users.sys", users_);
-    std::string dat;
-    for (int line = 1; line <= 100; ++line) {
-      dat += line == 29   ? Dos(dir_ / "main/users")
-             : line == 30 ? Dos(dir_ / "main/caller")
-                          : "0";
-      dat += "\r\n";
-    }
-    dir_.Write("pcboard.dat", dat);
-    Bytes user(3 * 400, ' ');
-    PutText(user, 2 * 400 + 0, 25, "JOHN DOE");
-    PutText(user, 2 * 400 + 87, 6, "930115");
-    PutByte(user, 2 * 400 + 107, 99);
-    dir_.Write("main/users", AsText(user));
-    log_ = CallerLogRecord("01-15-93 (13:50) (2) JANE ROE Off Normally");
-    dir_.Write("main/caller2", log_);
     caller_ = CallerInfo();
-    caller_.DropFilePath = Dos(dir_ / "users.sys");
+    caller_.DropFilePath = DosPath(dir_ / "users.sys");
   }
 
   void Read() {
@@ -164,11 +91,11 @@ TEST_F(UsersSys, ReadsTheCallerFromUsersSysAndTheCallFromPcboardSys) {
   EXPECT_EQ(caller_.UsersDeleteFlag, 0);
   EXPECT_EQ(caller_.MessagesRead, 70000);
   EXPECT_EQ(caller_.MessagesLeft, 40000);
-  EXPECT_EQ(caller_.PcbCallersPath, Dos(dir_ / "main/caller"));
+  EXPECT_EQ(caller_.PcbCallersPath, DosPath(dir_ / "main/caller"));
 }
 
 TEST_F(UsersSys, ANameWithNulsInsideAndAround) {
-  Bytes users = UsersRecord();
+  Bytes users = testing::SampleUsersSys();
   PutText(users, 40, 26, std::string("\0JOHN\0DOE\0", 10));
   dir_.Write("users.sys", AsText(users));
   Read();
@@ -184,11 +111,11 @@ TEST_F(UsersSys, ANormalReturnChangesOnlyWhatTheCallChanged) {
   caller_.PcbLanguage = "FRE";
   PutUsersSys(caller_, kNewYearsEve);
 
-  Bytes pcboard = PcboardRecord();
+  Bytes pcboard = testing::SamplePcboardSysBesideUsersSys();
   PutInt16(pcboard, 54, 12);
   PutInt16(pcboard, 109, 16);
   EXPECT_EQ(dir_.Read("pcboard.sys"), AsText(pcboard));  // language as read
-  Bytes users = UsersRecord();
+  Bytes users = testing::SampleUsersSys();
   PutByte(users, 39, 1);
   PutText(users, 134, 6, "14:17 ");
   PutInt16(users, 145, 30);
@@ -210,7 +137,7 @@ TEST_F(UsersSys, ALogOffDatesTheCallAndLogsOnlyARemoteCaller) {
     PutUsersSys(caller_, kNewYearsEve);
 
     EXPECT_EQ(dir_.Read("pcboard.sys"), "-1 0 0 0  " + std::string(118, ' '));
-    Bytes users = UsersRecord();
+    Bytes users = testing::SampleUsersSys();
     PutByte(users, 39, 1);
     // 45656 does not fit 16 bits; its low 16 bits go in.
     PutInt16(users, 132, static_cast<std::int16_t>(45656 - 65536));
@@ -258,7 +185,7 @@ TEST_F(UsersSys, AShortPcboardSysIsReportedByItsName) {
   }
   ExpectBoardFilesUntouched();
 
-  Bytes blank_rate = PcboardRecord();
+  Bytes blank_rate = testing::SamplePcboardSysBesideUsersSys();
   PutText(blank_rate, 18, 5, "");
   pcboard_ = AsText(blank_rate);
   dir_.Write("pcboard.sys", pcboard_);

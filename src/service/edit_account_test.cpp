@@ -11,13 +11,14 @@
 
 #include "service/account_file.h"
 #include "service/sysop_menu.h"
-#include "testing/temp_dir.h"
-#include "testing/test_door.h"
+#include "testing/occurrences.h"
+#include "testing/service_call_fixture.h"
 
 namespace telvo {
 namespace {
 
 using namespace std::literals;
+using testing::Occurrences;
 
 AccountRecord Account(const std::string& name, std::int16_t credits) {
   AccountRecord record = NewAccount(name);
@@ -37,33 +38,10 @@ std::string FileOf(const std::vector<AccountRecord>& records) {
   return bytes;
 }
 
-std::size_t Occurrences(const std::string& text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // The sysop, caller "D", is record 4 of five accounts, on a remote ANSI line.
-class EditAccountTest : public ::testing::Test {
+class EditAccountTest : public testing::ServiceCallFixture {
  protected:
-  EditAccountTest() {
-    dir.Enter();
-    CallerInfo& caller = call.door.caller;
-    caller.HasAnsi = -1;
-    caller.ColorOn = -1;
-    caller.LocalDisplay = -1;
-    caller.MinutesLeft = 60;
-    caller.FullName = "D";
-    caller.IsSysop = 1;
-    caller.DropFileType = kChainTxt;  // nothing to write back
-    call.door.display.DoorStartMinute = 10 * 60;
-    call.door.KeyboardTimeout = 240;
-    call.door.ArrowKeyMode = 1;
-    line = &call.GoRemote();
-
+  EditAccountTest() : ServiceCallFixture("D", /*is_sysop=*/1) {
     dir.Write("FAXUSER.DAT", FileOf(five));
     LookupAccount(service);
   }
@@ -81,10 +59,6 @@ class EditAccountTest : public ::testing::Test {
   const std::vector<AccountRecord> five = {Account("A", 1), Account("B", 2),
                                            Account("C", 3), Account("D", 4),
                                            Account("E", 5)};
-  testing::TempDir dir;
-  testing::TestDoor call;
-  RecordingLine* line = nullptr;
-  FaxService service{call.door};
 };
 
 TEST_F(EditAccountTest, EveryFieldIsEditedAndTheRecordWrittenOnQ) {

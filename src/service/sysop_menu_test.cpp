@@ -9,13 +9,14 @@
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/door_end.h"
 #include "service/account_file.h"
-#include "testing/temp_dir.h"
-#include "testing/test_door.h"
+#include "testing/occurrences.h"
+#include "testing/service_call_fixture.h"
 
 namespace telvo {
 namespace {
 
 using namespace std::literals;
+using testing::Occurrences;
 
 AccountRecord Account(const std::string& name, std::int16_t credits,
                       std::int16_t sent, std::int16_t protocol,
@@ -28,33 +29,11 @@ AccountRecord Account(const std::string& name, std::int16_t credits,
   return record;
 }
 
-std::size_t Occurrences(const std::string& text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // The sysop, on a remote ANSI line in colour, at the sysop menu.
-class SysopMenuTest : public ::testing::Test {
+class SysopMenuTest : public testing::ServiceCallFixture {
  protected:
-  SysopMenuTest() {
-    dir.Enter();
-    CallerInfo& caller = call.door.caller;
-    caller.HasAnsi = -1;
-    caller.ColorOn = -1;
-    caller.LocalDisplay = -1;
-    caller.MinutesLeft = 60;
-    caller.FullName = "Sysop";
-    caller.FirstName = "SYSOP";
-    caller.IsSysop = 1;
-    caller.DropFileType = kChainTxt;  // nothing to write back
-    call.door.display.DoorStartMinute = 10 * 60;
-    call.door.KeyboardTimeout = 240;
-    call.door.ArrowKeyMode = 1;
-    line = &call.GoRemote();
+  SysopMenuTest() : ServiceCallFixture("Sysop", /*is_sysop=*/1) {
+    call.door.caller.FirstName = "SYSOP";
   }
 
   void WriteAccounts(const std::vector<AccountRecord>& records) {
@@ -68,11 +47,6 @@ class SysopMenuTest : public ::testing::Test {
   Attribute AttrAt(int row, int col) const {
     return call.console.CellAt(row, col).attr;
   }
-
-  testing::TempDir dir;
-  testing::TestDoor call;
-  RecordingLine* line = nullptr;
-  FaxService service{call.door};
 };
 
 TEST_F(SysopMenuTest, ShowsTheBoxAndFourItemsThenQReturns) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/drop_file_lines.h"
+
 namespace telvo::testing {
 
 inline std::vector<std::string> SampleDoorSys() {
@@ -22,9 +24,7 @@ inline std::vector<std::string> SampleDoorSys() {
 }
 
 inline std::string JoinCrLf(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
+  return JoinLines(lines, "\r\n");
 }
 
 }  // namespace telvo::testing
