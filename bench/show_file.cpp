@@ -99,9 +99,46 @@ std::string Throughput(std::size_t bytes, double ms) {
   return text;
 }
 
-// `cat` writes the file into a fresh socket; the milliseconds from starting
-// it to the last byte.
-double CatMillis(const std::string& path, std::size_t size) {
+// The caller's end of a serial line: bytes cross it one after another at the
+// line's rate, and the caller sees each chunk only once it is across. Bytes
+// that were already waiting when the line became free follow without a gap;
+// an idle line saves no time up for later.
+class PacedReader {
+ public:
+  explicit PacedReader(int fd) : fd_(fd), free_at_(bench::Now()) {}
+
+  // Appends the next chunk once it has crossed the line; false when the line
+  // closed or nothing came for the limit.
+  bool Next(std::string& got) {
+    pollfd ready{fd_, POLLIN, 0};
+    const bool waiting = poll(&ready, 1, 0) > 0;
+    if (!waiting && poll(&ready, 1, kLimitMs) <= 0) return false;
+    char buffer[kChunk];
+    const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) return false;
+    const bench::SteadyTime start = waiting ? free_at_ : bench::Now();
+    free_at_ = std::max(start, free_at_) +
+               std::chrono::duration_cast<bench::SteadyTime::duration>(
+                   std::chrono::duration<double, std::milli>(
+                       static_cast<double>(n) / kPacedBytesPerMilli));
+    std::this_thread::sleep_until(free_at_);
+    got.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+ private:
+  // About 11 ms of the line: fine enough that a page prompt is answered
+  // when it would be on a real line.
+  static constexpr std::size_t kChunk = 1024;
+  static constexpr int kLimitMs = 30000;
+  int fd_;
+  bench::SteadyTime free_at_;
+};
+
+// `cat` writes the file into a fresh socket, read as fast as it comes or,
+// paced, at the line's rate; the milliseconds from starting it to the last
+// byte.
+double CatMillis(const std::string& path, std::size_t size, bool paced) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     throw std::runtime_error("socketpair");
@@ -111,9 +148,14 @@ double CatMillis(const std::string& path, std::size_t size) {
   close(pair[1]);
   std::string got;
   got.reserve(size);
-  if (!bench::ReadUntil(pair[0], got, [&] { return got.size() >= size; })) {
-    throw std::runtime_error("cat stopped short");
+  bool whole = true;
+  if (paced) {
+    PacedReader reader(pair[0]);
+    while (whole && got.size() < size) whole = reader.Next(got);
+  } else {
+    whole = bench::ReadUntil(pair[0], got, [&] { return got.size() >= size; });
   }
+  if (!whole) throw std::runtime_error("cat stopped short");
   const double ms = bench::MillisBetween(start, bench::Now());
   close(pair[0]);
   bench::Reap(cat);
@@ -183,62 +225,6 @@ double WelcomeMillis(const std::string& screen) {
     throw std::runtime_error("the screen stopped");
   }
   return bench::MillisBetween(start, bench::Now());
-}
-
-// The caller's end of a serial line: bytes cross it one after another at the
-// line's rate, and the caller sees each chunk only once it is across. Bytes
-// that were already waiting when the line became free follow without a gap;
-// an idle line saves no time up for later.
-class PacedReader {
- public:
-  explicit PacedReader(int fd) : fd_(fd), free_at_(bench::Now()) {}
-
-  // Appends the next chunk once it has crossed the line; false when the line
-  // closed or nothing came for the limit.
-  bool Next(std::string& got) {
-    pollfd ready{fd_, POLLIN, 0};
-    const bool waiting = poll(&ready, 1, 0) > 0;
-    if (!waiting && poll(&ready, 1, kLimitMs) <= 0) return false;
-    char buffer[kChunk];
-    const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n <= 0) return false;
-    const bench::SteadyTime start = waiting ? free_at_ : bench::Now();
-    free_at_ = std::max(start, free_at_) +
-               std::chrono::duration_cast<bench::SteadyTime::duration>(
-                   std::chrono::duration<double, std::milli>(
-                       static_cast<double>(n) / kPacedBytesPerMilli));
-    std::this_thread::sleep_until(free_at_);
-    got.append(buffer, static_cast<std::size_t>(n));
-    return true;
-  }
-
- private:
-  // About 11 ms of the line: fine enough that a page prompt is answered
-  // when it would be on a real line.
-  static constexpr std::size_t kChunk = 1024;
-  static constexpr int kLimitMs = 30000;
-  int fd_;
-  bench::SteadyTime free_at_;
-};
-
-// cat writes the file into a fresh socket that is read at the line's rate.
-double PacedCatMillis(const std::string& path, std::size_t size) {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
-    throw std::runtime_error("socketpair");
-  }
-  const bench::SteadyTime start = bench::Now();
-  const pid_t cat = bench::Spawn({"cat", path}, pair[1], pair[1]);
-  close(pair[1]);
-  PacedReader reader(pair[0]);
-  std::string got;
-  while (got.size() < size) {
-    if (!reader.Next(got)) throw std::runtime_error("cat stopped short");
-  }
-  const double ms = bench::MillisBetween(start, bench::Now());
-  close(pair[0]);
-  bench::Reap(cat);
-  return ms;
 }
 
 // The instructions through the paced line: each page prompt is answered as
@@ -328,12 +314,12 @@ int main() {
     for (int round = 0; round < kRounds; ++round) {
       plain_ms.push_back(InstructionsMillis(door.caller_fd()));
       plain_cat_ms.push_back(
-          CatMillis(node.path() + "/INSTRUCT.TXT", plain.size()));
+          CatMillis(node.path() + "/INSTRUCT.TXT", plain.size(), false));
     }
   }
   for (int round = 0; round < kRounds; ++round) {
     ansi_ms.push_back(WelcomeMillis(ansi));
-    ansi_cat_ms.push_back(CatMillis(node.path() + "/SCREEN.ANS", ansi.size()));
+    ansi_cat_ms.push_back(CatMillis(node.path() + "/SCREEN.ANS", ansi.size(), false));
   }
 
   const std::string paced = PlainFile(kPacedFileBytes);
@@ -348,7 +334,7 @@ int main() {
     for (int round = 0; round < kPacedRounds; ++round) {
       paced_ms.push_back(PacedInstructionsMillis(door.caller_fd()));
       paced_cat_ms.push_back(
-          PacedCatMillis(paced_node.path() + "/INSTRUCT.TXT", paced.size()));
+          CatMillis(paced_node.path() + "/INSTRUCT.TXT", paced.size(), true));
     }
   }
 

@@ -8,8 +8,7 @@
 #include "lowlevel/colour_attribute.h"
 #include "service/account_file.h"
 #include "service/main_menu.h"
-#include "testing/temp_dir.h"
-#include "testing/test_door.h"
+#include "testing/service_call_fixture.h"
 
 namespace telvo {
 namespace {
@@ -17,22 +16,9 @@ namespace {
 using namespace std::literals;
 
 // A remote ANSI caller, "B", whose account is record 2 of three.
-class ProtocolMenuTest : public ::testing::Test {
+class ProtocolMenuTest : public testing::ServiceCallFixture {
  protected:
-  ProtocolMenuTest() {
-    dir.Enter();
-    CallerInfo& caller = call.door.caller;
-    caller.HasAnsi = -1;
-    caller.ColorOn = -1;
-    caller.LocalDisplay = -1;
-    caller.MinutesLeft = 60;
-    caller.FullName = "B";
-    caller.DropFileType = kChainTxt;  // nothing to write back
-    call.door.display.DoorStartMinute = 10 * 60;
-    call.door.KeyboardTimeout = 240;
-    call.door.ArrowKeyMode = 1;
-    line = &call.GoRemote();
-
+  ProtocolMenuTest() : ServiceCallFixture("B") {
     AccountFile file;
     for (const char* name : {"A", "B", "C"}) file.Append(NewAccount(name));
     LookupAccount(service);
@@ -41,11 +27,6 @@ class ProtocolMenuTest : public ::testing::Test {
   std::string Text(int row, int col, std::size_t length) const {
     return call.Row(row).substr(col - 1, length);
   }
-
-  testing::TempDir dir;
-  testing::TestDoor call;
-  RecordingLine* line = nullptr;
-  FaxService service{call.door};
 };
 
 TEST_F(ProtocolMenuTest, ShowsTheSixProtocolsAndMarksTheStoredOne) {
