@@ -99,46 +99,53 @@ std::string Throughput(std::size_t bytes, double ms) {
   return text;
 }
 
-// The caller's end of a serial line: bytes cross it one after another at the
-// line's rate, and the caller sees each chunk only once it is across. Bytes
-// that were already waiting when the line became free follow without a gap;
-// an idle line saves no time up for later.
-class PacedReader {
+// The caller's end of the line. On a free line (rate 0) a chunk is there as
+// soon as it can be read; on a paced one, bytes cross one after another at
+// the line's rate and the caller sees each chunk only once it is across.
+// Bytes that were already waiting when the line became free follow without a
+// gap; an idle line saves no time up for later.
+class CallerEnd {
  public:
-  explicit PacedReader(int fd) : fd_(fd), free_at_(bench::Now()) {}
+  CallerEnd(int fd, double bytes_per_milli)
+      : fd_(fd), bytes_per_milli_(bytes_per_milli), free_at_(bench::Now()) {}
 
-  // Appends the next chunk once it has crossed the line; false when the line
-  // closed or nothing came for the limit.
+  // Appends the next chunk once it is across; false when the line closed or
+  // nothing came for the limit.
   bool Next(std::string& got) {
     pollfd ready{fd_, POLLIN, 0};
     const bool waiting = poll(&ready, 1, 0) > 0;
     if (!waiting && poll(&ready, 1, kLimitMs) <= 0) return false;
-    char buffer[kChunk];
-    const ssize_t n = recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    char buffer[kFreeChunk];
+    const std::size_t room = bytes_per_milli_ > 0 ? kPacedChunk : kFreeChunk;
+    const ssize_t n = recv(fd_, buffer, room, MSG_DONTWAIT);
     if (n <= 0) return false;
-    const bench::SteadyTime start = waiting ? free_at_ : bench::Now();
-    free_at_ = std::max(start, free_at_) +
-               std::chrono::duration_cast<bench::SteadyTime::duration>(
-                   std::chrono::duration<double, std::milli>(
-                       static_cast<double>(n) / kPacedBytesPerMilli));
-    std::this_thread::sleep_until(free_at_);
+    if (bytes_per_milli_ > 0) {
+      const bench::SteadyTime start = waiting ? free_at_ : bench::Now();
+      free_at_ = std::max(start, free_at_) +
+                 std::chrono::duration_cast<bench::SteadyTime::duration>(
+                     std::chrono::duration<double, std::milli>(
+                         static_cast<double>(n) / bytes_per_milli_));
+      std::this_thread::sleep_until(free_at_);
+    }
     got.append(buffer, static_cast<std::size_t>(n));
     return true;
   }
 
  private:
-  // About 11 ms of the line: fine enough that a page prompt is answered
-  // when it would be on a real line.
-  static constexpr std::size_t kChunk = 1024;
+  static constexpr std::size_t kFreeChunk = 64 * 1024;
+  // About 11 ms of the paced line: fine enough that a page prompt is
+  // answered when it would be on a real line.
+  static constexpr std::size_t kPacedChunk = 1024;
   static constexpr int kLimitMs = 30000;
   int fd_;
+  double bytes_per_milli_;
   bench::SteadyTime free_at_;
 };
 
-// `cat` writes the file into a fresh socket, read as fast as it comes or,
-// paced, at the line's rate; the milliseconds from starting it to the last
-// byte.
-double CatMillis(const std::string& path, std::size_t size, bool paced) {
+// `cat` writes the file into a fresh socket read at the rate (0: as fast as
+// it comes); the milliseconds from starting it to the last byte.
+double CatMillis(const std::string& path, std::size_t size,
+                 double bytes_per_milli) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
     throw std::runtime_error("socketpair");
@@ -146,16 +153,12 @@ double CatMillis(const std::string& path, std::size_t size, bool paced) {
   const bench::SteadyTime start = bench::Now();
   const pid_t cat = bench::Spawn({"cat", path}, pair[1], pair[1]);
   close(pair[1]);
+  CallerEnd caller(pair[0], bytes_per_milli);
   std::string got;
   got.reserve(size);
-  bool whole = true;
-  if (paced) {
-    PacedReader reader(pair[0]);
-    while (whole && got.size() < size) whole = reader.Next(got);
-  } else {
-    whole = bench::ReadUntil(pair[0], got, [&] { return got.size() >= size; });
+  while (got.size() < size) {
+    if (!caller.Next(got)) throw std::runtime_error("cat stopped short");
   }
-  if (!whole) throw std::runtime_error("cat stopped short");
   const double ms = bench::MillisBetween(start, bench::Now());
   close(pair[0]);
   bench::Reap(cat);
@@ -163,81 +166,17 @@ double CatMillis(const std::string& path, std::size_t size, bool paced) {
 }
 
 // Shows the instructions from the menu, answers each page prompt as soon as
-// it arrives, and returns the milliseconds from the menu key to the last
-// line. Leaves the door at the menu again.
-double InstructionsMillis(int fd) {
-  std::string got;
-  std::size_t scan = 0;
-  double ms = -1;
-  const bench::SteadyTime start = bench::Now();
-  bench::Send(fd, "3");
-  bool answered_pause = false;
-  const bool done = bench::ReadUntil(fd, got, [&] {
-    for (;;) {
-      const std::size_t more = got.find(kMorePrompt, scan);
-      const std::size_t end =
-          ms < 0 ? got.find(kEndMarker, scan) : std::string::npos;
-      const std::size_t pause =
-          ms >= 0 ? got.find(kPausePrompt, scan) : std::string::npos;
-      const std::size_t next = std::min({more, end, pause});
-      if (next == std::string::npos) {
-        if (got.size() > 64) scan = std::max(scan, got.size() - 64);
-        return false;
-      }
-      if (next == end) {
-        ms = bench::MillisBetween(start, bench::Now());
-        scan = end + kEndMarker.size();
-      } else {
-        bench::Send(fd, "\r");
-        scan = next + 1;
-        if (next == pause) {
-          answered_pause = true;
-          return true;
-        }
-      }
-    }
-  });
-  if (!done || !answered_pause)
-    throw std::runtime_error("the instructions stopped");
-  if (bench::ReadPast(fd, got, "Your Choice? ", scan) == std::string::npos) {
-    throw std::runtime_error("no menu after the instructions");
-  }
-  return ms;
-}
-
-// Starts a call whose welcome screen is the file, answers the ANSI probe and
-// returns the milliseconds from the answer to the screen's last line.
-double WelcomeMillis(const std::string& screen) {
-  bench::Node node;
-  node.Write("TELVOWLC.ANS", screen);
-  DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
-                                            .environment = {},
-                                            .console = false,
-                                            .answer_ansi_probe = false});
-  std::string got;
-  const std::size_t probe =
-      bench::ReadPast(door.caller_fd(), got, "\x1b[6n", 0);
-  if (probe == std::string::npos) throw std::runtime_error("no probe");
-  const bench::SteadyTime start = bench::Now();
-  bench::Send(door.caller_fd(), "\x1b[1;1R");
-  if (bench::ReadPast(door.caller_fd(), got, kEndMarker, probe) ==
-      std::string::npos) {
-    throw std::runtime_error("the screen stopped");
-  }
-  return bench::MillisBetween(start, bench::Now());
-}
-
-// The instructions through the paced line: each page prompt is answered as
-// soon as it has crossed it. Leaves the door at the menu again.
-double PacedInstructionsMillis(int fd) {
-  PacedReader reader(fd);
+// it has reached the caller, and returns the milliseconds from the menu key
+// to the last line. Leaves the door at the menu again.
+double InstructionsMillis(int fd, double bytes_per_milli) {
+  CallerEnd caller(fd, bytes_per_milli);
   std::string got;
   std::size_t scan = 0;
   double ms = -1;
   const bench::SteadyTime start = bench::Now();
   bench::Send(fd, "3");
   for (;;) {
-    if (!reader.Next(got)) throw std::runtime_error("the instructions stopped");
+    if (!caller.Next(got)) throw std::runtime_error("the instructions stopped");
     for (;;) {
       const std::size_t more = got.find(kMorePrompt, scan);
       const std::size_t end =
@@ -263,6 +202,28 @@ double PacedInstructionsMillis(int fd) {
     }
     if (got.size() > 64) scan = std::max(scan, got.size() - 64);
   }
+}
+
+// Starts a call whose welcome screen is the file, answers the ANSI probe and
+// returns the milliseconds from the answer to the screen's last line.
+double WelcomeMillis(const std::string& screen) {
+  bench::Node node;
+  node.Write("TELVOWLC.ANS", screen);
+  DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
+                                            .environment = {},
+                                            .console = false,
+                                            .answer_ansi_probe = false});
+  std::string got;
+  const std::size_t probe =
+      bench::ReadPast(door.caller_fd(), got, "\x1b[6n", 0);
+  if (probe == std::string::npos) throw std::runtime_error("no probe");
+  const bench::SteadyTime start = bench::Now();
+  bench::Send(door.caller_fd(), "\x1b[1;1R");
+  if (bench::ReadPast(door.caller_fd(), got, kEndMarker, probe) ==
+      std::string::npos) {
+    throw std::runtime_error("the screen stopped");
+  }
+  return bench::MillisBetween(start, bench::Now());
 }
 
 // Takes a fresh call past the welcome and the notice to the main menu.
@@ -298,44 +259,44 @@ void PrintThroughput(const std::string& what, std::size_t size,
 
 }  // namespace
 
+// One call shows the plain file the given number of times, each showing
+// followed by cat of the same file through the same kind of line.
+bool PlainRounds(const std::string& text, int rounds, double bytes_per_milli,
+                 std::vector<double>& door_ms, std::vector<double>& cat_ms) {
+  bench::Node node;
+  node.Write("INSTRUCT.TXT", text);
+  DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
+                                            .environment = {},
+                                            .console = false});
+  if (!ReachMenu(door)) return false;
+  for (int round = 0; round < rounds; ++round) {
+    door_ms.push_back(InstructionsMillis(door.caller_fd(), bytes_per_milli));
+    cat_ms.push_back(
+        CatMillis(node.path() + "/INSTRUCT.TXT", text.size(), bytes_per_milli));
+  }
+  return true;
+}
+
 int main() {
   const std::string plain = PlainFile(kFileBytes);
+  std::vector<double> plain_ms, plain_cat_ms;
+  if (!PlainRounds(plain, kRounds, 0, plain_ms, plain_cat_ms)) return 1;
+
   const std::string ansi = AnsiFile();
   bench::Node node;
-  node.Write("INSTRUCT.TXT", plain);
   node.Write("SCREEN.ANS", ansi);
-
-  std::vector<double> plain_ms, plain_cat_ms, ansi_ms, ansi_cat_ms;
-  {
-    DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
-                                              .environment = {},
-                                              .console = false});
-    if (!ReachMenu(door)) return 1;
-    for (int round = 0; round < kRounds; ++round) {
-      plain_ms.push_back(InstructionsMillis(door.caller_fd()));
-      plain_cat_ms.push_back(
-          CatMillis(node.path() + "/INSTRUCT.TXT", plain.size(), false));
-    }
-  }
+  std::vector<double> ansi_ms, ansi_cat_ms;
   for (int round = 0; round < kRounds; ++round) {
     ansi_ms.push_back(WelcomeMillis(ansi));
-    ansi_cat_ms.push_back(CatMillis(node.path() + "/SCREEN.ANS", ansi.size(), false));
+    ansi_cat_ms.push_back(
+        CatMillis(node.path() + "/SCREEN.ANS", ansi.size(), 0));
   }
 
   const std::string paced = PlainFile(kPacedFileBytes);
-  bench::Node paced_node;
-  paced_node.Write("INSTRUCT.TXT", paced);
   std::vector<double> paced_ms, paced_cat_ms;
-  {
-    DoorProcess door(paced_node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
-                                                    .environment = {},
-                                                    .console = false});
-    if (!ReachMenu(door)) return 1;
-    for (int round = 0; round < kPacedRounds; ++round) {
-      paced_ms.push_back(PacedInstructionsMillis(door.caller_fd()));
-      paced_cat_ms.push_back(
-          CatMillis(paced_node.path() + "/INSTRUCT.TXT", paced.size(), true));
-    }
+  if (!PlainRounds(paced, kPacedRounds, kPacedBytesPerMilli, paced_ms,
+                   paced_cat_ms)) {
+    return 1;
   }
 
   PrintThroughput("1 MiB plain file to the caller (page prompts)", plain.size(),
