@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <memory>
 #include <string>
 
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
-#include "platform/programs.h"
 #include "platform/recording_line.h"
 #include "screen/markup.h"
-#include "testing/no_programs.h"
+#include "testing/test_door.h"
 
 namespace telvo {
 namespace {
@@ -33,20 +31,9 @@ using Prompt = void (*)(Door&);
 class PausesTest : public ::testing::Test {
  protected:
   PausesTest() {
-    auto owned = std::make_unique<RecordingLine>();
-    line = owned.get();
-    door.line = std::move(owned);
-    door.display.line = line;
-    CallerInfo& caller = door.caller;
-    caller.LocalMode = 0;
-    caller.LocalDisplay = -1;
-    caller.HasAnsi = -1;
-    caller.ColorOn = -1;
-    caller.BaudRate = "38400";
-    caller.MinutesLeft = 60;
-    caller.TimeLeft = 60;
-    door.display.DoorStartMinute = 10 * 60;
-    door.KeyboardTimeout = 240;
+    door.caller.BaudRate = "38400";
+    door.caller.TimeLeft = 60;
+    line = &call.GoRemoteAnsi();
   }
 
   // Runs the prompt with the caller pressing key a second into the wait, and
@@ -60,12 +47,10 @@ class PausesTest : public ::testing::Test {
     prompt(door);
   }
 
-  FakeClock clock;
-  LocalConsole console{-1, clock};
-  testing::NoPrograms programs;
-  Door door{DoorPlatform{console, clock, programs,
-                         [](int) { return std::make_unique<RecordingLine>(); },
-                         [](const std::string&) { return std::string(); }}};
+  testing::TestDoor call;
+  Door& door = call.door;
+  FakeClock& clock = call.clock;
+  LocalConsole& console = call.console;
   RecordingLine* line = nullptr;
   std::string row22, row23;
 };

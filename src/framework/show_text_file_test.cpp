@@ -6,17 +6,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "lowlevel/run_time_error.h"
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
-#include "platform/programs.h"
 #include "platform/recording_line.h"
 #include "screen/markup.h"
-#include "testing/no_programs.h"
+#include "testing/test_door.h"
 
 namespace telvo {
 namespace {
@@ -71,20 +69,9 @@ class ShowTextFileTest : public ::testing::Test {
         (std::filesystem::temp_directory_path() / "telvo-show-XXXXXX").string();
     dir = mkdtemp(pattern.data());
 
-    auto owned = std::make_unique<RecordingLine>();
-    line = owned.get();
-    door.line = std::move(owned);
-    door.display.line = line;
-    CallerInfo& caller = door.caller;
-    caller.LocalMode = 0;
-    caller.LocalDisplay = -1;
-    caller.HasAnsi = -1;
-    caller.ColorOn = -1;
-    caller.BaudRate = "38400";
-    caller.MinutesLeft = 60;
-    caller.TimeLeft = 60;
-    door.display.DoorStartMinute = 10 * 60;
-    door.KeyboardTimeout = 240;
+    door.caller.BaudRate = "38400";
+    door.caller.TimeLeft = 60;
+    line = &call.GoRemoteAnsi();
   }
   ~ShowTextFileTest() override { std::filesystem::remove_all(dir); }
 
@@ -115,12 +102,10 @@ class ShowTextFileTest : public ::testing::Test {
   }
 
   std::string dir;
-  FakeClock clock;
-  LocalConsole console{-1, clock};
-  testing::NoPrograms programs;
-  Door door{DoorPlatform{console, clock, programs,
-                         [](int) { return std::make_unique<RecordingLine>(); },
-                         [](const std::string&) { return std::string(); }}};
+  testing::TestDoor call;
+  Door& door = call.door;
+  FakeClock& clock = call.clock;
+  LocalConsole& console = call.console;
   RecordingLine* line = nullptr;
   std::vector<std::vector<std::string>> screens;
 };

@@ -1,9 +1,8 @@
 #pragma once
 // A call at the fax service for in-process tests, in a scratch node directory
 // that is the current directory while the test runs (the service opens its
-// files by bare name): a remote caller on an ANSI line in colour with an hour
-// left, the door started at 10:00 with the arrow keys on. The drop file is
-// CHAIN.TXT, which the door never writes back.
+// files by bare name): TestDoor's remote ANSI caller, with the arrow keys on.
+// The drop file is CHAIN.TXT, which the door never writes back.
 
 #include <gtest/gtest.h>
 
@@ -23,17 +22,11 @@ class ServiceCallFixture : public ::testing::Test {
                               std::int16_t is_sysop = 0) {
     dir.Enter();
     CallerInfo& caller = call.door.caller;
-    caller.HasAnsi = -1;
-    caller.ColorOn = -1;
-    caller.LocalDisplay = -1;
-    caller.MinutesLeft = 60;
     caller.FullName = full_name;
     caller.IsSysop = is_sysop;
     caller.DropFileType = kChainTxt;
-    call.door.display.DoorStartMinute = 10 * 60;
-    call.door.KeyboardTimeout = 240;
     call.door.ArrowKeyMode = 1;
-    line = &call.GoRemote();
+    line = &call.GoRemoteAnsi();
   }
 
   TempDir dir;

@@ -57,6 +57,20 @@ struct TestDoor {
     return *last_line;
   }
 
+  // The usual caller of these tests: remote, ANSI in colour, an hour left,
+  // the local display on, the door started at 10:00 with the 240-second
+  // keyboard limit.
+  RecordingLine& GoRemoteAnsi() {
+    CallerInfo& caller = door.caller;
+    caller.HasAnsi = -1;
+    caller.ColorOn = -1;
+    caller.LocalDisplay = -1;
+    caller.MinutesLeft = 60;
+    door.display.DoorStartMinute = 10 * 60;
+    door.KeyboardTimeout = 240;
+    return GoRemote();
+  }
+
   std::string Env(const std::string& name) const {
     for (const auto& [key, value] : environment) {
       if (key == name) return value;
