@@ -14,9 +14,13 @@
 #include <thread>
 
 #include "lowlevel/run_time_error.h"
+#include "testing/line_io.h"
 
 namespace telvo {
 namespace {
+
+using testing::ReadBytes;
+using testing::ReceiveBytes;
 
 constexpr int kLimitMs = 10000;
 
@@ -52,33 +56,6 @@ struct Ends {
     ClosePeer();
   }
 };
-
-// Reads from fd until count bytes came or nothing comes for kLimitMs.
-std::string ReadBytes(int fd, std::size_t count) {
-  std::string got;
-  char buffer[65536];
-  while (got.size() < count) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, kLimitMs) <= 0) break;
-    ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-std::string ReceiveBytes(Line& line, std::size_t count) {
-  std::string got;
-  while (got.size() < count) {
-    if (line.DataReady()) {
-      got.push_back(static_cast<char>(line.GetByte()));
-      continue;
-    }
-    pollfd p{line.InputFd(), POLLIN, 0};
-    if (poll(&p, 1, kLimitMs) <= 0) break;
-  }
-  return got;
-}
 
 void WriteAll(int fd, std::string_view bytes) {
   ASSERT_EQ(write(fd, bytes.data(), bytes.size()),

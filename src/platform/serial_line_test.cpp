@@ -12,9 +12,13 @@
 #include <string>
 
 #include "lowlevel/run_time_error.h"
+#include "testing/line_io.h"
 
 namespace telvo {
 namespace {
+
+using testing::ReadBytes;
+using testing::ReceiveBytes;
 
 constexpr int kLimitMs = 10000;
 
@@ -45,32 +49,6 @@ struct FakePort {
     return mode;
   }
 };
-
-std::string ReadBytes(int fd, std::size_t count) {
-  std::string got;
-  char buffer[4096];
-  while (got.size() < count) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, kLimitMs) <= 0) break;
-    ssize_t n = read(fd, buffer, std::min(sizeof buffer, count - got.size()));
-    if (n <= 0) break;
-    got.append(buffer, static_cast<std::size_t>(n));
-  }
-  return got;
-}
-
-std::string ReceiveBytes(Line& line, std::size_t count) {
-  std::string got;
-  while (got.size() < count) {
-    if (line.DataReady()) {
-      got.push_back(static_cast<char>(line.GetByte()));
-      continue;
-    }
-    pollfd p{line.InputFd(), POLLIN, 0};
-    if (poll(&p, 1, kLimitMs) <= 0) break;
-  }
-  return got;
-}
 
 TEST(SerialLine, OpenFailureNamesTheDeviceAndTheReason) {
   struct Case {

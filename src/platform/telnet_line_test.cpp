@@ -9,6 +9,8 @@
 #include <future>
 #include <thread>
 
+#include "testing/line_io.h"
+
 namespace telvo {
 namespace {
 
@@ -48,19 +50,9 @@ struct Connection {
     ASSERT_EQ(write(client, bytes.data(), bytes.size()),
               static_cast<ssize_t>(bytes.size()));
   }
-  // Reads until count bytes came or nothing comes for kLimitMs.
+  // Reads until count bytes came or nothing comes for the limit.
   std::string ClientReads(std::size_t count) const {
-    std::string got;
-    char buffer[4096];
-    while (got.size() < count) {
-      pollfd p{client, POLLIN, 0};
-      if (poll(&p, 1, kLimitMs) <= 0) break;
-      ssize_t n =
-          read(client, buffer, std::min(sizeof buffer, count - got.size()));
-      if (n <= 0) break;
-      got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
+    return testing::ReadBytes(client, count);
   }
   // Whatever is waiting for the client right now.
   std::string ClientReadsWaiting() const {
@@ -78,20 +70,6 @@ struct Connection {
   int door = -1;
   int client = -1;
 };
-
-// What the caller typed, waiting for the connection until count bytes came.
-std::string Typed(Line& line, std::size_t count) {
-  std::string got;
-  while (got.size() < count) {
-    if (line.DataReady()) {
-      got.push_back(static_cast<char>(line.GetByte()));
-      continue;
-    }
-    pollfd p{line.InputFd(), POLLIN, 0};
-    if (poll(&p, 1, kLimitMs) <= 0) break;
-  }
-  return got;
-}
 
 TEST(TelnetLine, OffersOnceAndPassesEveryByteThroughTheProtocol) {
   Connection connection;
@@ -115,7 +93,7 @@ TEST(TelnetLine, OffersOnceAndPassesEveryByteThroughTheProtocol) {
   // The client sends CR NUL for the CR that is followed by 14.
   wire.insert(wire.find('\r') + 1, 1, '\0');
   connection.ClientSends(wire);
-  EXPECT_EQ(Typed(line, typed.size()), typed);
+  EXPECT_EQ(testing::ReceiveBytes(line, typed.size()), typed);
   EXPECT_FALSE(line.DataReady());
   EXPECT_TRUE(line.protocol().DoorDoes(kBinary));
   EXPECT_TRUE(line.protocol().CallerDoes(kBinary));
@@ -179,7 +157,7 @@ TEST(TelnetLine, CommandsAloneAreNoInputButAreAnsweredEvenWhenFlushed) {
   EXPECT_FALSE(line.DataReady());
   EXPECT_EQ(connection.ClientReads(3), Bytes({kIac, kWont, 5}));
   connection.ClientSends("k");
-  EXPECT_EQ(Typed(line, 1), "k");
+  EXPECT_EQ(testing::ReceiveBytes(line, 1), "k");
 }
 
 TEST(TelnetLine, HangUpIsALostCarrierAndDroppingDtrShutsTheConnection) {
