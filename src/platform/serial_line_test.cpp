@@ -20,7 +20,6 @@ namespace {
 using testing::ReadBytes;
 using testing::ReceiveBytes;
 
-
 // A pty standing in for a serial port. The test keeps its own descriptor on
 // the terminal side, as a board would, so the mode it sets survives the door's
 // open and close and can be read back.

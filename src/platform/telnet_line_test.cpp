@@ -5,8 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <string>
 #include <future>
+#include <string>
 #include <thread>
 
 #include "testing/line_io.h"
@@ -113,10 +113,13 @@ TEST(TelnetLine, FlowControlActsOnTypedBytesOnly) {
   TelnetLine line(connection.door);
   line.Open();
   connection.ClientReads(kOffers.size());
-  connection.ClientSends(kAgreed + Bytes({kIac, kSb, kNaws, 0, 80, 0, 19, kIac, kSe}));
+  connection.ClientSends(kAgreed +
+                         Bytes({kIac, kSb, kNaws, 0, 80, 0, 19, kIac, kSe}));
   EXPECT_FALSE(line.DataReady());
-  auto sending = std::async(std::launch::async, [&] { line.Send("still talking"); });
-  if (sending.wait_for(std::chrono::milliseconds(kLimitMs)) != std::future_status::ready) {
+  auto sending =
+      std::async(std::launch::async, [&] { line.Send("still talking"); });
+  if (sending.wait_for(std::chrono::milliseconds(kLimitMs)) !=
+      std::future_status::ready) {
     ADD_FAILURE() << "output stopped by a 19 inside a subnegotiation";
     connection.ClientSends(Bytes({17}));
   }
