@@ -14,7 +14,8 @@ namespace {
 
 // The watch is asked at least this often while nothing happens.
 constexpr int kWatchTickMs = 1000;
-// Kernels before 5.3 have no pidfd, so the end of the child is looked for.
+// Without a pidfd (kernels before 5.3, or no descriptor left) the end of the
+// child is looked for this often.
 constexpr int kNoPidfdTickMs = 100;
 // How long a program told to end may take to do so before it is killed.
 constexpr int kGraceMs = 2000;
