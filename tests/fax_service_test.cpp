@@ -23,6 +23,7 @@
 #include "door_process.h"
 #include "service/account_record.h"
 #include "testing/door_sys_fixture.h"
+#include "testing/fax_verdicts.h"
 #include "testing/process_ends.h"
 #include "testing/temp_dir.h"
 
@@ -35,6 +36,15 @@ using telvo::testing::JoinCrLf;
 using telvo::testing::SampleDoorSys;
 using Args = std::vector<std::string>;
 using telvo::testing::EndsSoon;
+using telvo::testing::kBusy;
+using telvo::testing::kExhausted;
+using telvo::testing::kLastCheck;
+using telvo::testing::kNoAuthorization;
+using telvo::testing::kNoCredits;
+using telvo::testing::kNoFile;
+using telvo::testing::kNotLocal;
+using telvo::testing::kSent;
+using telvo::testing::kTollFree;
 
 // The pause prompt as it travels: "ENTER" comes in a colour of its own.
 constexpr std::string_view kPause = "> to Continue";
@@ -45,20 +55,6 @@ constexpr std::string_view kSysopPrompt = "Enter Your Selection : ";
 // The start of a ZMODEM receiver's ZRINIT header.
 constexpr std::string_view kReceiverReady = "**\030B01";
 
-constexpr std::string_view kTollFree = "Toll Free Faxing Authorized";
-constexpr std::string_view kNotLocal = "Not a Local Number!";
-constexpr std::string_view kNoCredits =
-    "Sorry, You do not have Long Distance Authorization";
-constexpr std::string_view kNoAuthorization =
-    "Sorry!, You do not have Long Distance Authorization";
-constexpr std::string_view kExhausted =
-    "Sorry, You have exhausted Long Distance Authorization";
-constexpr std::string_view kLastCheck =
-    "Sorry, Not Enough Page Credits Remaining";
-constexpr std::string_view kNoFile = "No file to send!";
-constexpr std::string_view kSent = "Your file has been successfully ";
-constexpr std::string_view kBusy =
-    "Line Busy, Unable to send your Fax at this time, please try later";
 // Every verdict a dispatch can give; each attempt must show exactly its own.
 constexpr std::string_view kVerdicts[] = {
     kTollFree, kNotLocal, kNoCredits, kNoAuthorization, kExhausted, kLastCheck,
@@ -504,7 +500,7 @@ TEST_F(FaxService, TheCallsEndEndsAProgramThatNeverEnds) {
       Type("Y");
       ASSERT_TRUE(Next("Need to be Added to Place This Call"));
       Type("N");
-      ASSERT_TRUE(Next("Please Wait, Your Fax is being sent..."));
+      ASSERT_TRUE(Next(testing::kPleaseWait));
     } else {
       Type("1");
       ASSERT_TRUE(Next(kUploadPrompt));

@@ -26,6 +26,7 @@
 #include "platform/local_console.h"
 #include "platform/recording_line.h"
 #include "service/account_file.h"
+#include "testing/fax_verdicts.h"
 #include "testing/temp_dir.h"
 
 namespace telvo {
@@ -33,22 +34,16 @@ namespace {
 
 using namespace std::literals;
 
-constexpr std::string_view kExhausted =
-    "Sorry, You have exhausted Long Distance Authorization";
-constexpr std::string_view kNoAuthorization =
-    "Sorry!, You do not have Long Distance Authorization";
-constexpr std::string_view kNotEnoughCredits =
-    "Sorry, You do not have Long Distance Authorization";
-constexpr std::string_view kNotLocal = "Not a Local Number!";
-constexpr std::string_view kLastCheck =
-    "Sorry, Not Enough Page Credits Remaining";
-constexpr std::string_view kTollFree = "Toll Free Faxing Authorized";
-constexpr std::string_view kNoFile = "No file to send!";
-constexpr std::string_view kSuccess = "Your file has been successfully ";
-constexpr std::string_view kBusy =
-    "Line Busy, Unable to send your Fax at this time, please try later";
-constexpr std::string_view kPleaseWait =
-    "Please Wait, Your Fax is being sent...";
+using testing::kBusy;
+using testing::kExhausted;
+using testing::kLastCheck;
+using testing::kNoAuthorization;
+using testing::kNoCredits;
+using testing::kNoFile;
+using testing::kNotLocal;
+using testing::kPleaseWait;
+using testing::kSent;
+using testing::kTollFree;
 
 // BITFAX as SendFax sees it: started with an argument vector, leaves a log
 // (or none), and may stand for another node changing the account meanwhile.
@@ -193,8 +188,8 @@ TEST(SendFax, EveryRowOfTheDecisionTable) {
       {"local, listed", 'N', 0, "\r5551234YN\r", "", true, "5551234", 0},
       {"local, listed, no credits needed", 'Y', 0, "\r5551234YY\r", "", true,
        "15551234", 0},
-      {"local, not listed, short of credits", 'Y', 2, "\r444\r",
-       kNotEnoughCredits, false, "", 2},
+      {"local, not listed, short of credits", 'Y', 2, "\r444\r", kNoCredits,
+       false, "", 2},
       {"local, not listed, no authorization", 'N', 5, "\r444\r", kNotLocal,
        false, "", 5},
       {"local, not listed, authorized", 'Y', 5, "\r4441234YY\r", "", false,
@@ -204,8 +199,8 @@ TEST(SendFax, EveryRowOfTheDecisionTable) {
       {"zone 1, listed", 'N', 0, "2155561234YN\r", "", true, "2155561234", 0},
       {"zone 1, not listed, never charged", 'Y', 5, "2154441234YY\r", "", false,
        "12154441234", 5},
-      {"zone 1, not listed, short of credits", 'Y', 2, "215444\r",
-       kNotEnoughCredits, false, "", 2},
+      {"zone 1, not listed, short of credits", 'Y', 2, "215444\r", kNoCredits,
+       false, "", 2},
       {"zone 1, not listed, no authorization", 'N', 5, "215444\r", kNotLocal,
        false, "", 5},
       {"zone 1, another zone's prefix", 'N', 5, "215557\r", kNotLocal, false,
@@ -218,8 +213,8 @@ TEST(SendFax, EveryRowOfTheDecisionTable) {
       {"zone 3, listed", 'N', 0, "7175581234YN\r", "", true, "7175581234", 0},
       {"zone 3, not listed, charged", 'Y', 5, "7174441234YN\r", "", false,
        "7174441234", 2},
-      {"zone 3, not listed, short of credits", 'Y', 2, "717444\r",
-       kNotEnoughCredits, false, "", 2},
+      {"zone 3, not listed, short of credits", 'Y', 2, "717444\r", kNoCredits,
+       false, "", 2},
       {"zone 3, not listed, no authorization", 'N', 5, "717444\r", kNotLocal,
        false, "", 5},
       {"long distance, short of credits", 'Y', 2, "212\r", kExhausted, false,
@@ -243,8 +238,8 @@ TEST(SendFax, EveryRowOfTheDecisionTable) {
       {"unknown flag, 800", 'X', 0, "8004441234YN\r", "", false, "8004441234",
        0},
   };
-  const std::string_view refusals[] = {
-      kExhausted, kNoAuthorization, kNotEnoughCredits, kNotLocal, kLastCheck};
+  const std::string_view refusals[] = {kExhausted, kNoAuthorization, kNoCredits,
+                                       kNotLocal, kLastCheck};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
     Scene scene;
@@ -259,7 +254,7 @@ TEST(SendFax, EveryRowOfTheDecisionTable) {
     if (sends) {
       ASSERT_EQ(scene.bitfax.runs.size(), 1u);
       EXPECT_EQ(scene.bitfax.runs[0], BitfaxArgs(row.dial));
-      EXPECT_TRUE(scene.Saw(kSuccess));
+      EXPECT_TRUE(scene.Saw(kSent));
     } else {
       EXPECT_TRUE(scene.bitfax.runs.empty());
       EXPECT_FALSE(scene.Saw(kPleaseWait));
@@ -361,7 +356,7 @@ TEST(SendFax, TheLastLineOfTheLogDecidesSentOrBusy) {
     scene.Send("\r4441234YN\r");
 
     ASSERT_EQ(scene.bitfax.runs.size(), 1u);
-    EXPECT_EQ(scene.Saw(kSuccess), c.message);
+    EXPECT_EQ(scene.Saw(kSent), c.message);
     EXPECT_EQ(scene.Saw(kBusy), !c.sent);
     const AccountRecord account = scene.Account();
     EXPECT_EQ(account.PageCredits, c.sent ? 2 : 5);
