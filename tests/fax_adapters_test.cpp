@@ -1,5 +1,5 @@
 // The fax programs a sysop installs as BITFAX: the demo's stand-in, which
-// renders pages with the real efix, and the two adapters for real sending,
+// renders pages with the real efix, and the three adapters for real sending,
 // each run against a fake of the program it drives (placed first on PATH).
 // What the door will make of each run is judged the door's own way.
 
@@ -38,6 +38,9 @@ const std::string kEfaxAdapter =
     std::string(TELVO_DEMO_DIR) + "/../fax/bitfax-efax";
 const std::string kHylafaxAdapter =
     std::string(TELVO_DEMO_DIR) + "/../fax/bitfax-hylafax";
+const std::string kMailAdapter =
+    std::string(TELVO_DEMO_DIR) + "/../fax/bitfax-mail";
+const std::string kRenderer = std::string(TELVO_DEMO_DIR) + "/../fax/fax-pages";
 
 // Each fake writes its arguments one to a line into FAKE_DIR/<name>.args.
 constexpr std::string_view kFakeEfax = R"sh(#!/bin/sh
@@ -54,6 +57,10 @@ exit "${FAKE_EFAX_EXIT:-0}"
 
 constexpr std::string_view kFakeSendfax = R"sh(#!/bin/sh
 printf '%s\n' "$@" >"$FAKE_DIR/sendfax.args"
+mkdir -p "$FAKE_DIR/pages"
+for arg in "$@"; do
+  [ -f "$arg" ] && cp "$arg" "$FAKE_DIR/pages/"
+done
 if [ "${FAKE_SENDFAX_EXIT:-0}" -ne 0 ]; then
   echo "sendfax: Can not reach server" >&2
   exit "$FAKE_SENDFAX_EXIT"
@@ -67,6 +74,7 @@ constexpr std::string_view kFakeFaxstat = R"sh(#!/bin/sh
 n=$(($(cat "$FAKE_DIR/faxstat.count" 2>/dev/null || echo 0) + 1))
 echo "$n" >"$FAKE_DIR/faxstat.count"
 printf '%s\n' "$@" >"$FAKE_DIR/faxstat.args"
+cp "$HOME/.hylarc" "$FAKE_DIR/faxstat.hylarc"
 echo "HylaFAX scheduler on localhost: Running"
 echo "JID A Status"
 echo "7 R another caller's job"
@@ -77,6 +85,18 @@ state=$(sed -n "${n}p" "$FAKE_DIR/states")
 
 constexpr std::string_view kFakeFaxrm = R"sh(#!/bin/sh
 printf '%s\n' "$@" >"$FAKE_DIR/faxrm.args"
+)sh";
+
+// Both mailers keep their arguments and the mail; FAKE_MAIL_EXIT fails them
+// with a server's answer.
+constexpr std::string_view kFakeMailer = R"sh(#!/bin/sh
+name=$(basename "$0")
+printf '%s\n' "$@" >"$FAKE_DIR/$name.args"
+cat >"$FAKE_DIR/$name.mail"
+if [ "${FAKE_MAIL_EXIT:-0}" -ne 0 ]; then
+  echo "$name: server message: 550 5.7.1 No fax for you" >&2
+  exit "$FAKE_MAIL_EXIT"
+fi
 )sh";
 
 using Lines = std::vector<std::string>;
@@ -92,6 +112,8 @@ class FaxAdapters : public ::testing::Test {
     Fake("sendfax", kFakeSendfax);
     Fake("faxstat", kFakeFaxstat);
     Fake("faxrm", kFakeFaxrm);
+    Fake("msmtp", kFakeMailer);
+    Fake("sendmail", kFakeMailer);
     node.Write("LETTER.TXT", "Dear Sir,\r\nThe parts arrived.\r\n\x1a");
   }
 
@@ -195,7 +217,7 @@ TEST_F(FaxAdapters, DemoRendersEveryPageIntoTheOutbox) {
   EXPECT_TRUE(Files("outbox", ".txt").empty());
 }
 
-// The same refusals in all three programs: a number that is not all digits
+// The same refusals in all four programs: a number that is not all digits
 // (it is what a caller typed) or no file to send. Nothing is dialled, nothing
 // rendered, and the door is told the fax did not go.
 TEST_F(FaxAdapters, NonDigitNumbersAndMissingFilesAreRefused) {
@@ -210,7 +232,7 @@ TEST_F(FaxAdapters, NonDigitNumbersAndMissingFilesAreRefused) {
       {"-Fbin", "-P5551234"},
   };
   for (const std::string& program :
-       {kDemoBitfax, kEfaxAdapter, kHylafaxAdapter}) {
+       {kDemoBitfax, kEfaxAdapter, kHylafaxAdapter, kMailAdapter}) {
     for (const Lines& args : refused) {
       SCOPED_TRACE(program + " " + ::testing::PrintToString(args));
       node.Write("BITFAXTX.LOG", "stale OK\r\n");
@@ -221,7 +243,26 @@ TEST_F(FaxAdapters, NonDigitNumbersAndMissingFilesAreRefused) {
       EXPECT_FALSE(node.Exists("outbox"));
       EXPECT_TRUE(Args("efax").empty());
       EXPECT_TRUE(Args("sendfax").empty());
+      EXPECT_TRUE(Args("msmtp").empty());
     }
+  }
+}
+
+// A sysop who copies only BITFAX into the node is told what is missing.
+TEST_F(FaxAdapters, AnAdapterWithoutItsRendererSaysWhatIsMissing) {
+  for (const std::string& program :
+       {kDemoBitfax, kEfaxAdapter, kHylafaxAdapter, kMailAdapter}) {
+    SCOPED_TRACE(program);
+    fs::copy_file(program, node / "BITFAX",
+                  fs::copy_options::overwrite_existing);
+    ASSERT_EQ(Run(node / "BITFAX", {"-FLETTER.TXT", "-P5551234"}), 0);
+    const Lines log = ReadTextLines(node / "BITFAXTX.LOG");
+    ASSERT_EQ(log.size(), 3u) << Diagnostics();
+    EXPECT_NE(log[1].find("fax-pages"), std::string::npos) << log[1];
+    EXPECT_EQ(log[2], "Result: FAILED");
+    EXPECT_TRUE(Args("efax").empty());
+    EXPECT_TRUE(Args("sendfax").empty());
+    EXPECT_TRUE(Args("msmtp").empty());
   }
 }
 
@@ -298,9 +339,20 @@ TEST_F(FaxAdapters, HylafaxFollowsTheJobUntilItIsDoneOrFailed) {
     EXPECT_EQ(LastLogLine(), c.result) << Diagnostics();
     EXPECT_EQ(DoorCountsSent(), c.result == "Result: OK");
     EXPECT_EQ(node.Read("faxstat.count"), std::to_string(c.polls) + "\n");
-    EXPECT_EQ(Args("sendfax"), (Lines{"-n", "-T", "1", "-k", "now + 15 minutes",
-                                      "-d", "5551234", "./LETTER.TXT"}));
-    EXPECT_EQ(Args("faxstat"), (Lines{"-s", "-d", "-O", "JobFmt:%j %a %s"}));
+    const Lines sendfax = Args("sendfax");
+    ASSERT_EQ(sendfax.size(), 9u) << ::testing::PrintToString(sendfax);
+    EXPECT_EQ(Lines(sendfax.begin(), sendfax.begin() + 9),
+              (Lines{"-n", "-m", "-T", "1", "-k", "now + 15 minutes", "-d",
+                     "5551234", sendfax[8]}));
+    // The rendered page went out, not the text, and is gone afterwards.
+    EXPECT_TRUE(sendfax[8].starts_with(node / "tmp/")) << sendfax[8];
+    EXPECT_TRUE(fs::is_empty(node / "tmp"));
+    const auto pages = Files("pages", ".tif");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(StartsWith("pages/" + pages[0], kTiff));
+    // faxstat takes its format from ~/.hylarc alone.
+    EXPECT_EQ(Args("faxstat"), (Lines{"-s", "-d"}));
+    EXPECT_EQ(node.Read("faxstat.hylarc"), "JobFmt: \"%j %a %s\"\n");
     EXPECT_TRUE(Args("faxrm").empty());
   }
 }
@@ -312,9 +364,12 @@ TEST_F(FaxAdapters, HylafaxGivesUpOnAJobWithoutVerdictAndRemovesIt) {
             0);
   EXPECT_EQ(LastLogLine(), "Result: FAILED") << Diagnostics();
   EXPECT_EQ(Args("faxrm"), (Lines{"-h", "faxhost", "42"}));
-  EXPECT_EQ(Args("sendfax"),
-            (Lines{"-h", "faxhost", "-n", "-T", "1", "-k", "now + 1 minutes",
-                   "-d", "5551234", "./LETTER.TXT"}));
+  // The server refuses a deadline inside the minute the job is queued in.
+  const Lines sendfax = Args("sendfax");
+  ASSERT_EQ(sendfax.size(), 11u) << ::testing::PrintToString(sendfax);
+  EXPECT_EQ(Lines(sendfax.begin(), sendfax.begin() + 11),
+            (Lines{"-h", "faxhost", "-n", "-m", "-T", "1", "-k",
+                   "now + 2 minutes", "-d", "5551234", sendfax[10]}));
   EXPECT_EQ(Args("faxstat").at(0), "-h");
 }
 
@@ -338,7 +393,10 @@ TEST_F(FaxAdapters, TheDoorSendsThroughTheDemoAndReadsItsVerdict) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keys);
     fs::remove_all(node / "outbox");
+    // As a sysop lays out a node: BITFAX with its renderer beside it.
     fs::copy_file(kDemoBitfax, node / "BITFAX",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(kRenderer, node / "fax-pages",
                   fs::copy_options::overwrite_existing);
     node.Write("LETTER.TXT", "Dear Sir,\r\nThe parts arrived.\r\n");
     // The door opens its files by bare name; back out of the node whatever
@@ -406,6 +464,94 @@ TEST_F(FaxAdapters, TheDoorSendsThroughTheDemoAndReadsItsVerdict) {
     EXPECT_FALSE(node.Exists("BITFAXTX.LOG"));
     EXPECT_EQ(account.PagesSent, c.sent ? 1 : 0);
   }
+}
+
+// Beyond being all digits, a number for the gateway has 7 to 15 of them and
+// matches one of the sysop's patterns when there are any; the recipient is
+// made from FAXMAIL_TO. Refused numbers reach no mailer.
+TEST_F(FaxAdapters, MailSendsOnlyNumbersTheSysopAllows) {
+  const struct {
+    const char* number;
+    const char* allow;
+    bool sent;
+  } cases[] = {
+      {"5551234", "", true},
+      {"555123", "", false},
+      {"123456789012345", "", true},
+      {"1234567890123456", "", false},
+      {"12155551234", "1215* 555????", true},
+      {"5551234", "1215* 555????", true},
+      {"16105551234", "1215* 555????", false},
+      {"5551234", "*", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + " allowed by '" + c.allow + "'");
+    fs::remove(node / "sendmail.args");
+    ASSERT_EQ(Run(kMailAdapter, {"-FLETTER.TXT", std::string("-P") + c.number},
+                  {{"FAXMAIL_TO", "fax-%s@gateway.test"},
+                   {"FAXMAIL_ALLOW", c.allow}}),
+              0);
+    EXPECT_EQ(DoorCountsSent(), c.sent) << Diagnostics();
+    const Lines args = Args("sendmail");
+    if (c.sent) {
+      ASSERT_FALSE(args.empty());
+      EXPECT_EQ(args.back(), std::string("fax-") + c.number + "@gateway.test");
+    } else {
+      EXPECT_TRUE(args.empty());
+    }
+  }
+  node.Write("BITFAXTX.LOG", "stale OK\r\n");
+  ASSERT_EQ(Run(kMailAdapter, {"-FLETTER.TXT", "-P5551234"},
+                {{"FAXMAIL_TO", "fax@gateway.test"}}),
+            0);
+  EXPECT_FALSE(DoorCountsSent()) << "a FAXMAIL_TO without %s";
+  EXPECT_TRUE(Args("msmtp").empty());
+}
+
+// msmtp talks to the configured server, the system's sendmail takes the mail
+// when there is none; either's refusal is logged with its words.
+TEST_F(FaxAdapters, MailGoesToTheMailerTheSysopChose) {
+  const std::map<std::string, std::string> common = {
+      {"FAXMAIL_TO", "%s@gateway.test"},
+      {"FAXMAIL_FROM", "bbs@board.test"},
+      {"FAXMAIL_SUBJECT", "Fax from the board"}};
+  auto with = [&](std::map<std::string, std::string> more) {
+    more.insert(common.begin(), common.end());
+    return more;
+  };
+
+  ASSERT_EQ(Run(kMailAdapter, {"-FLETTER.TXT", "-P5551234"},
+                with({{"FAXMAIL_SMTP_HOST", "mail.test"},
+                      {"FAXMAIL_SMTP_PORT", "2525"},
+                      {"FAXMAIL_MSMTP_OPTIONS", "--tls=on --auth=on"}})),
+            0);
+  EXPECT_TRUE(DoorCountsSent()) << Diagnostics();
+  EXPECT_EQ(Args("msmtp"),
+            (Lines{"--host=mail.test", "--port=2525", "--from=bbs@board.test",
+                   "--tls=on", "--auth=on", "--", "5551234@gateway.test"}));
+  const std::string mail = node.Read("msmtp.mail");
+  constexpr std::string_view kHeaders =
+      "From: bbs@board.test\nTo: 5551234@gateway.test\n"
+      "Subject: Fax from the board\n";
+  EXPECT_TRUE(mail.starts_with(kHeaders)) << mail.substr(0, 200);
+  EXPECT_NE(mail.find("Content-Type: application/pdf"), std::string::npos);
+  EXPECT_TRUE(Args("sendmail").empty());
+
+  ASSERT_EQ(Run(kMailAdapter, {"-FLETTER.TXT", "-P5551234"}, with({})), 0);
+  EXPECT_TRUE(DoorCountsSent()) << Diagnostics();
+  EXPECT_EQ(Args("sendmail"), (Lines{"-i", "-f", "bbs@board.test", "--",
+                                     "5551234@gateway.test"}));
+  EXPECT_TRUE(node.Read("sendmail.mail").starts_with(kHeaders));
+
+  ASSERT_EQ(Run(kMailAdapter, {"-FLETTER.TXT", "-P5551234"},
+                with({{"FAKE_MAIL_EXIT", "65"}})),
+            0);
+  const Lines log = ReadTextLines(node / "BITFAXTX.LOG");
+  ASSERT_EQ(log.size(), 3u) << Diagnostics();
+  EXPECT_NE(log[1].find("550 5.7.1 No fax for you"), std::string::npos)
+      << log[1];
+  EXPECT_EQ(log[2], "Result: FAILED");
+  EXPECT_TRUE(fs::is_empty(node / "tmp"));
 }
 
 }  // namespace

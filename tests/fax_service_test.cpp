@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,6 +24,7 @@
 
 #include "door_process.h"
 #include "service/account_record.h"
+#include "smtp_sink.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/fax_verdicts.h"
 #include "testing/process_ends.h"
@@ -134,6 +137,8 @@ class FaxService : public ::testing::Test {
     }
     fs::copy_file(std::string(TELVO_DEMO_DIR) + "/BITFAX",
                   node / "render-bitfax");
+    fs::copy_file(std::string(TELVO_DEMO_DIR) + "/fax-pages",
+                  node / "fax-pages");
     node.Write("BITFAX", std::string(kRecordingBitfax));
     fs::permissions(node / "BITFAX", fs::perms::owner_all);
     WriteDoorSys(/*sysop=*/false);
@@ -155,7 +160,7 @@ class FaxService : public ::testing::Test {
   void StartCall() {
     door = std::make_unique<DoorProcess>(
         node.path(),
-        DoorOptions{.arguments = {"TELVO.CFG"}, .environment = {}});
+        DoorOptions{.arguments = {"TELVO.CFG"}, .environment = environment});
   }
 
   // From the welcome screen to the menu.
@@ -340,7 +345,7 @@ class FaxService : public ::testing::Test {
     std::vector<std::string> added;
     std::ranges::set_difference(Listing(node / "outbox"), outbox_before,
                                 std::back_inserter(added));
-    if (sent) {
+    if (sent && demo_renders) {
       EXPECT_TRUE(std::ranges::any_of(
           added, [](const std::string& n) { return n.ends_with(".tif"); }));
       EXPECT_TRUE(std::ranges::any_of(
@@ -365,8 +370,10 @@ class FaxService : public ::testing::Test {
   const std::string letter = Letter();
   const AccountRecord anne = Account("ANNE OTHER", 7, 1, 3, 'Y');
   std::unique_ptr<DoorProcess> door;
-  std::size_t seen = 0;   // how far Next has read the caller's bytes
-  bool uploaded = false;  // LETTER.TXT waits in the node directory
+  std::map<std::string, std::string> environment;  // the board's, for BITFAX
+  bool demo_renders = true;  // the demo's BITFAX fills outbox/
+  std::size_t seen = 0;      // how far Next has read the caller's bytes
+  bool uploaded = false;     // LETTER.TXT waits in the node directory
 };
 
 // The caller is not the sysop and arrives with no account: a new record goes
@@ -733,6 +740,72 @@ TEST_F(FaxService, HostileNamesNumbersAndListsReachNothing) {
   expected.insert("ARGV.LOG");
   EXPECT_EQ(Listing(node.path()), expected);
   Leave();
+}
+
+// The node sends through fax/bitfax-mail to a real mail server on loopback,
+// which plays the gateway: it refuses numbers starting 1900. The letter is 2
+// pages by the door's count and is charged so; the PDF holds the pages as
+// rendered, 66 lines to a page.
+TEST_F(FaxService, CallerSendsThroughAMailGateway) {
+  SmtpSink gateway("1900[0-9]*@fax\\.test");
+  ASSERT_NE(gateway.port(), 0) << "no mail server (python3-aiosmtpd)";
+  fs::copy_file(std::string(TELVO_DEMO_DIR) + "/../fax/bitfax-mail",
+                node / "render-bitfax", fs::copy_options::overwrite_existing);
+  environment = {{"FAXMAIL_TO", "%s@fax.test"},
+                 {"FAXMAIL_FROM", "bbs@board.test"},
+                 {"FAXMAIL_BOARD", "Test Board"},
+                 {"FAXMAIL_SMTP_HOST", "127.0.0.1"},
+                 {"FAXMAIL_SMTP_PORT", std::to_string(gateway.port())}};
+  demo_renders = false;
+  node.Write("FAXUSER.DAT", AccountsWithOwn('Y', 5, 0));  // Zmodem chosen
+  StartCall();
+  ToMenu();
+  ASSERT_FALSE(HasFatalFailure());
+
+  // clang-format off
+  const Attempt attempts[] = {
+      {"long distance, delivered",
+       'Y', 5, "412", "555", "1234", 'Y',
+       Ends::kSent, {kSent}, 3, "14125551234"},
+      {"long distance, the gateway refuses the number",
+       'Y', 5, "900", "555", "1234", 'Y',
+       Ends::kBusy, {kBusy}, 5, "19005551234"},
+      {"a letter among the digits",
+       'Y', 5, "", "555", "12a4", 'N',
+       Ends::kBusy, {kBusy}, 5, "55512a4"},
+  };
+  // clang-format on
+  for (const Attempt& attempt : attempts) {
+    Dispatch(attempt);
+    if (HasFatalFailure()) return;
+  }
+  Leave();
+
+  // The refused number was asked for; the one with a letter never was.
+  EXPECT_EQ(gateway.RecipientsAsked(),
+            (std::vector<std::string>{"14125551234@fax.test",
+                                      "19005551234@fax.test"}));
+  const std::vector<ReceivedMail> mails = gateway.Mails();
+  ASSERT_EQ(mails.size(), 1u);
+  const ReceivedMail& mail = mails[0];
+  EXPECT_EQ(mail.recipients, std::vector<std::string>{"14125551234@fax.test"});
+  EXPECT_TRUE(mail.defects.empty()) << ::testing::PrintToString(mail.defects);
+  ASSERT_EQ(mail.parts.size(), 2u);
+  EXPECT_EQ(mail.parts[0].type, "text/plain");
+  EXPECT_EQ(mail.parts[1].type, "application/pdf");
+  EXPECT_EQ(mail.parts[1].filename, "fax.pdf");
+
+  const long lines = std::ranges::count(letter, '\n');
+  const long pages = (lines + 65) / 66;
+  ASSERT_GT(pages, 2);
+  EXPECT_TRUE(Contains(mail.parts[0].body, "Test Board")) << mail.parts[0].body;
+  EXPECT_TRUE(Contains(mail.parts[0].body, std::string(kCaller)));
+  EXPECT_TRUE(Contains(mail.parts[0].body, std::to_string(pages) + " page(s)"));
+  outside.Write("fax.pdf", mail.parts[1].body);
+  const std::string info = CommandOutput("pdfinfo " + outside / "fax.pdf");
+  EXPECT_TRUE(std::regex_search(
+      info, std::regex("\nPages: +" + std::to_string(pages) + "\n")))
+      << info;
 }
 
 }  // namespace
