@@ -49,9 +49,18 @@ ReceiveOutcome ReceiveConsoleMessage(int socket, ReceivedMessage& message) {
   header.msg_control = control;
   header.msg_controllen = sizeof control;
   ssize_t n;
-  do {
+  bool reset_seen = false;
+  for (;;) {
     n = recvmsg(socket, &header, MSG_DONTWAIT | MSG_CMSG_CLOEXEC);
-  } while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EINTR) continue;
+    // A side that closes with our message unread reports a reset first, once;
+    // what it said before closing still waits behind it.
+    if (n < 0 && errno == ECONNRESET && !reset_seen) {
+      reset_seen = true;
+      continue;
+    }
+    break;
+  }
   if (n < 0 && errno == EAGAIN) return ReceiveOutcome::kNothing;
   if (n <= 0) return ReceiveOutcome::kClosed;
 
