@@ -14,8 +14,8 @@
 #include <string>
 
 #include "door_process.h"
-#include "status_line_reading.h"
 #include "dropfiles/text_file.h"
+#include "status_line_reading.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"
 
