@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/command_line.h"
+#include "framework/describe_call.h"
 #include "framework/door.h"
 #include "framework/run_call.h"
 #include "platform/console_ports.h"
@@ -33,8 +34,12 @@ int main(int argc, char** argv) {
 
   SystemClock clock;
   ProcessPrograms programs;
-  std::unique_ptr<Console> console =
-      MakeConsole(clock, std::getenv, PossibleLineDescriptors(GetEnvironment));
+  // A console on a socket publishes the call's status; the call exists only
+  // once the console does.
+  Door* call = nullptr;
+  std::unique_ptr<Console> console = MakeConsole(
+      clock, std::getenv, PossibleLineDescriptors(GetEnvironment),
+      [&call] { return call ? DescribeCall(*call) : NodeStatus{}; });
   Door door(DoorPlatform{
       .console = *console,
       .clock = clock,
@@ -42,6 +47,7 @@ int main(int argc, char** argv) {
       .make_line = [](int port) { return MakeLine(port, GetEnvironment); },
       .getenv = GetEnvironment,
   });
+  call = &door;
   door.arguments = ArgumentText(argc, argv);
   door.stop_requested = StopSignals::Requested;
   door.stop_fd = StopSignals::WakeFd();

@@ -67,8 +67,11 @@ DoorProcess::DoorProcess(std::string node_dir, DoorOptions options)
     console_modes_at_start_ = ConsoleModes();
   }
 
-  std::vector<std::string> env_text = {"PATH=/usr/bin:/bin", "TELVO_CONSOLE=" + console_path,
-                                       "HOME=/tmp", "TERM=xterm"};
+  std::vector<std::string> env_text = {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm"};
+  // getenv finds the first of two: a console the test names wins.
+  if (!options_.environment.contains("TELVO_CONSOLE")) {
+    env_text.push_back("TELVO_CONSOLE=" + console_path);
+  }
   if (options_.caller_line && !options_.caller_line_value.empty()) {
     env_text.push_back("TELVO_COM" + std::to_string(options_.caller_port) + "=" +
                        options_.caller_line_value);

@@ -15,6 +15,7 @@
 
 #include "door_process.h"
 #include "dropfiles/text_file.h"
+#include "status_line_reading.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -39,58 +40,6 @@ constexpr std::string_view kAltX = "\x1bx";
 constexpr std::string_view kEsc = "\x1b";
 
 constexpr std::string_view kShellPrompt = "sysop-shell>";
-constexpr int kMinutesPerDay = 24 * 60;
-
-// The help bar's second row with the printer, page-bell and alarm marks.
-std::string HelpBarKeys(char printer, char page, char alarm) {
-  std::string row =
-      "  F3=Print[ ]  F4=Page[ ]  F5=Shell  F7=Alarm[ ]  F8=Dump  F9=Display  "
-      "F10=Chat";
-  row[11] = printer;
-  row[23] = page;
-  row[46] = alarm;
-  return row;
-}
-
-// The time left (ending at column 73) and the clock (columns 75 to 79) that
-// one paint of the status line leaves on row 25; nothing while the help bar
-// or a half-painted row is there.
-struct StatusTimes {
-  int time_left;
-  int minute_of_day;
-};
-
-std::optional<StatusTimes> ReadStatusTimes(const TerminalScreen& screen) {
-  std::string row = screen.Row(25);
-  if (row.find("HOME=Help") == std::string::npos) return std::nullopt;
-  row.resize(80, ' ');
-  const std::string left = row.substr(69, 4);
-  const std::string clock = row.substr(74, 5);
-  if (left.find_first_of("0123456789") == std::string::npos || clock[2] != ':')
-    return std::nullopt;
-  try {
-    return StatusTimes{std::stoi(left), std::stoi(clock.substr(0, 2)) * 60 +
-                                            std::stoi(clock.substr(3, 2))};
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
-
-// The time left plus the minute of the day stays the same while the clock
-// runs: it only moves when the sysop gives or takes minutes. That makes the
-// sysop's changes visible without depending on when a minute turns.
-std::optional<int> TimeBalance(const TerminalScreen& screen) {
-  const std::optional<StatusTimes> times = ReadStatusTimes(screen);
-  if (!times) return std::nullopt;
-  return times->time_left + times->minute_of_day;
-}
-
-// The change from one balance to another, across midnight too.
-int BalanceChange(int before, int after) {
-  const int change =
-      ((after - before) % kMinutesPerDay + kMinutesPerDay) % kMinutesPerDay;
-  return change > kMinutesPerDay / 2 ? change - kMinutesPerDay : change;
-}
 
 // "hh:mm" after the given text on the screen, as a minute of the day.
 std::optional<int> MinuteAfter(const TerminalScreen& screen,
@@ -102,13 +51,6 @@ std::optional<int> MinuteAfter(const TerminalScreen& screen,
   const std::string clock = all.substr(at + text.size(), 5);
   if (clock[2] != ':') return std::nullopt;
   return std::stoi(clock.substr(0, 2)) * 60 + std::stoi(clock.substr(3, 2));
-}
-
-// The door's input loop refreshes the status line, and with it takes the help
-// bar away, in every second of the day that is a multiple of 30 or of 181.
-bool RefreshSecond(std::time_t second) {
-  const std::time_t of_day = second % (kMinutesPerDay * 60);
-  return of_day % 30 == 0 || of_day % 181 == 0;
 }
 
 bool WorkAreaBlank(const TerminalScreen& screen) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dropfiles/caller_info.h"
+#include "framework/call_activity.h"
 #include "framework/configuration_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -65,6 +66,8 @@ class Door {
   std::int16_t ArrowKeyMode = 0;
   std::int16_t SuppressNewline = 0;
   std::int16_t InChat = 0;
+  // For the sysop's listing of the nodes.
+  CallActivity Activity = CallActivity::kStarting;
 
   // A run-time error that was dealt with while the call went on; the call's
   // end logs it.

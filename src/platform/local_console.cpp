@@ -7,19 +7,8 @@
 
 #include <algorithm>
 
-#include "platform/cp437.h"
-
 namespace telvo {
 namespace {
-
-// PC colour order (blue first) to ANSI (red first); its own inverse.
-constexpr char kPcToAnsi[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
-
-// Autowrap off, so a glyph in column 80 never moves the terminal's cursor;
-// the scroll region matches the work area, so a line feed on row 23 scrolls
-// exactly what the model scrolls.
-constexpr std::string_view kTakeOver = "\x1b[?7l\x1b[1;23r\x1b[0m\x1b[2J";
-constexpr std::string_view kGiveBack = "\x1b[r\x1b[0m\x1b[?25h\x1b[?7h";
 
 constexpr std::size_t kReadChunk = 256;
 constexpr int kMaxReadsPerCall = 16;
@@ -65,15 +54,12 @@ void LocalConsole::TakeOver() {
     raw.c_cc[VTIME] = 0;
     SetModes(fd_, raw);
   }
-  out_ += kTakeOver;
-  Repaint();
+  renderer_.TakeOver(model_, visible_, out_);
+  Flush();
 }
 
 void LocalConsole::GiveBack() {
-  out_ += kGiveBack;
-  // Resetting the scroll region homes the cursor; put it back where the door
-  // left it, so a shell prompt follows the door's last words.
-  AppendCursorPosition(model_.CursorRow(), model_.CursorColumn());
+  renderer_.GiveBack(model_, out_);
   Flush();
   if (have_modes_) SetModes(fd_, saved_modes_);
 }
@@ -129,76 +115,17 @@ void LocalConsole::Resume() {
 }
 
 void LocalConsole::Repaint() {
-  model_.ClearDamage();
-  model_.MarkAllDirty();
-  terminal_cursor_visible_ = !model_.CursorVisible();
-  Render();
-}
-
-void LocalConsole::Render() {
-  const bool ring = model_.Bells() != bells_rung_;
-  bells_rung_ = model_.Bells();
-  if (fd_ < 0 || suspended_) {
-    model_.ClearDamage();
-    return;
-  }
-  if (visible_) {
-    const int scrolls = model_.PendingScrolls();
-    // A full screen of scrolling has left every row dirty: just redraw.
-    if (scrolls > 0 && scrolls < kWorkAreaRows) {
-      AppendCursorPosition(kWorkAreaRows, 1);
-      out_.append(scrolls, '\n');
-    }
-    int shown_attr = -1;
-    for (int row = 1; row <= kScreenRows; ++row) {
-      int col = 1;
-      while (col <= kScreenColumns) {
-        if (!model_.IsDirty(row, col)) {
-          ++col;
-          continue;
-        }
-        AppendCursorPosition(row, col);
-        for (; col <= kScreenColumns && model_.IsDirty(row, col); ++col) {
-          const Cell cell = model_.At(row, col);
-          if (cell.attr != shown_attr) {
-            AppendAttribute(cell.attr);
-            shown_attr = cell.attr;
-          }
-          AppendCp437AsUtf8(out_, cell.ch);
-        }
-      }
-    }
-    if (model_.CursorVisible() != terminal_cursor_visible_) {
-      terminal_cursor_visible_ = model_.CursorVisible();
-      out_ += terminal_cursor_visible_ ? "\x1b[?25h" : "\x1b[?25l";
-    }
-    AppendCursorPosition(model_.CursorRow(), model_.CursorColumn());
-  }
-  model_.ClearDamage();
-  // The speaker is not the screen: it sounds while the display is off too.
-  // Several bells in one call make one sound.
-  if (ring) out_ += '\a';
+  renderer_.Repaint(model_, visible_, out_);
   Flush();
 }
 
-void LocalConsole::AppendCursorPosition(int row, int col) {
-  out_ += "\x1b[";
-  out_ += std::to_string(row);
-  out_ += ';';
-  out_ += std::to_string(col);
-  out_ += 'H';
-}
-
-void LocalConsole::AppendAttribute(Attribute attr) {
-  // Bright foregrounds use the 90-97 range: bold alone gives a heavier font
-  // instead of a brighter colour on many terminals.
-  out_ += "\x1b[0;";
-  out_ += (attr & 0x08) ? '9' : '3';
-  out_ += kPcToAnsi[attr & 0x07];
-  out_ += ";4";
-  out_ += kPcToAnsi[(attr >> 4) & 0x07];
-  if (attr & 0x80) out_ += ";5";
-  out_ += 'm';
+void LocalConsole::Render() {
+  if (fd_ < 0 || suspended_) {
+    renderer_.Discard(model_);
+    return;
+  }
+  renderer_.Render(model_, visible_, out_);
+  Flush();
 }
 
 void LocalConsole::Flush() {

@@ -17,6 +17,7 @@
 #include "platform/console.h"
 #include "platform/key_decoder.h"
 #include "platform/screen_model.h"
+#include "platform/screen_renderer.h"
 
 namespace telvo {
 
@@ -66,12 +67,11 @@ class LocalConsole final : public Console {
   // Brings the terminal up to date with the model and sends it in one write.
   void Render();
   void Repaint();
-  void AppendCursorPosition(int row, int col);
-  void AppendAttribute(Attribute attr);
   void Flush();
   void ReadKeyboard();
 
   ScreenModel model_;
+  ScreenRenderer renderer_;
   KeyDecoder keys_;
   Clock& clock_;
   int fd_;
@@ -81,8 +81,6 @@ class LocalConsole final : public Console {
   bool suspended_ = false;
   bool keyboard_gone_ = false;
   bool output_gone_ = false;
-  bool terminal_cursor_visible_ = true;
-  std::uint64_t bells_rung_ = 0;
   std::string out_;
 };
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "dropfiles/numbers.h"
+#include "framework/call_activity.h"
 #include "framework/exit_door.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
@@ -84,12 +85,16 @@ void ShowCredits(FaxService& service, bool byBar) {
 MenuNext RunEntry(FaxService& service, char key, bool byBar) {
   Door& door = service.door;
   switch (key) {
-    case '1':
+    case '1': {
+      ActivityScope upload(door.Activity, CallActivity::kUpload);
       UploadFile(service);
       return MenuNext::kDraw;
-    case '4':
+    }
+    case '4': {
+      ActivityScope fax(door.Activity, CallActivity::kFax);
       SendFax(service);
       return MenuNext::kDraw;
+    }
     case '5':
       ProtocolMenu(service);
       return MenuNext::kDraw;

@@ -73,6 +73,7 @@ void WarnWithoutAnsi(Door& door) {
   ShowWelcome(door);
   ShowHighlightBarNotice(door);
   FillMenuItems(service);
+  door.Activity = CallActivity::kMenu;
   MainMenu(service);
 }
 
