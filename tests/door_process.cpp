@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -45,12 +46,25 @@ void ConnectOnLoopback(int ends[2]) {
   if (ends[1] < 0) throw std::runtime_error("loopback accept");
 }
 
+// A pty as a board opens one for a door: ends[0] the master (the caller's
+// side), ends[1] the terminal the door gets, in the pty's default modes.
+void OpenPty(int ends[2]) {
+  ends[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends[0] < 0 || grantpt(ends[0]) != 0 || unlockpt(ends[0]) != 0) {
+    throw std::runtime_error("posix_openpt");
+  }
+  ends[1] = open(ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends[1] < 0) throw std::runtime_error("open pty terminal");
+}
+
 }  // namespace
 
 DoorProcess::DoorProcess(std::string node_dir, DoorOptions options)
     : options_(std::move(options)) {
   int pair[2] = {-1, -1};
-  if (options_.caller_line && options_.caller_tcp) {
+  if (options_.caller_line && options_.caller_pty) {
+    OpenPty(pair);
+  } else if (options_.caller_line && options_.caller_tcp) {
     ConnectOnLoopback(pair);
   } else if (options_.caller_line &&
              socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
@@ -130,7 +144,8 @@ void DoorProcess::PumpOnce(int wait_ms) {
                                                  : std::string(got));
       std::string answers = caller_screen_.TakeAnswers();
       if (options_.answer_ansi_probe && !answers.empty()) CallerTypes(answers);
-    } else if (n == 0) {
+    } else if (n == 0 || (n < 0 && errno == EIO)) {
+      // EIO: a pty master whose terminal side nobody holds open any more.
       close(caller_fd_);
       caller_fd_ = -1;
     }
@@ -164,7 +179,12 @@ bool DoorProcess::ConsoleShows(std::string_view text, int limit_ms) {
 }
 
 void DoorProcess::CallerTypes(std::string_view bytes) {
-  if (caller_fd_ >= 0) send(caller_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  if (caller_fd_ < 0) return;
+  if (options_.caller_pty) {
+    [[maybe_unused]] ssize_t n = write(caller_fd_, bytes.data(), bytes.size());
+  } else {
+    send(caller_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  }
 }
 
 void DoorProcess::SysopTypes(std::string_view bytes) {

@@ -28,6 +28,10 @@ struct DoorOptions {
   bool caller_tcp = false;
   std::string caller_line_value = "fd:3";
   bool caller_on_stdio = false;
+  // The caller's line is a pty in its default (cooked) modes instead of a
+  // socket, as many boards hand a door its caller: the door gets the terminal
+  // side, the test holds the master.
+  bool caller_pty = false;
   // What the caller's client makes of the bytes it receives before they
   // reach its screen (a telnet client takes its commands out); unset, the
   // screen gets them all.

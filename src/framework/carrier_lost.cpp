@@ -1,5 +1,6 @@
 #include "framework/carrier_lost.h"
 
+#include "framework/callers_pause.h"
 #include "framework/exit_door.h"
 #include "lowlevel/colour_attribute.h"
 #include "screen/clear_screen.h"
@@ -7,6 +8,7 @@
 namespace telvo {
 
 void CarrierLost(Door& door) {
+  StopWaitingForXon(door);
   if (door.display.LocalDisplayOn()) {
     std::int16_t background = 0;
     ClearScreen(door.display, background);

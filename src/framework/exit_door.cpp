@@ -4,6 +4,7 @@
 
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
+#include "framework/callers_pause.h"
 #include "framework/drop_file_dispatch.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/door_end.h"
@@ -80,6 +81,7 @@ void SayLoggedOff(Door& door) {
 
 void ExitDoor(Door& door, std::string_view how) {
   UnderTrap(ErrorTrap::kFramework, [&] {
+    StopWaitingForXon(door);
     if (Is(how, 'Y')) SayGoodbye(door);
     if (Is(how, 'G')) door.caller.LogOffRequested = 1;
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "framework/callers_pause.h"
 #include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
 #include "framework/exit_door.h"
@@ -304,6 +305,7 @@ void CheckTimeLimits(Door& door, std::int32_t lastKey) {
     if (door.KeyboardTimeout < 60) door.KeyboardTimeout = 300;
 
     if (idle > door.KeyboardTimeout) {
+      StopWaitingForXon(door);
       NewLines(display, 1);
       const std::string text =
           "Keyboard timeout after " +
@@ -318,6 +320,7 @@ void CheckTimeLimits(Door& door, std::int32_t lastKey) {
     }
 
     if (caller.TimeLeft < 2) {
+      StopWaitingForXon(door);
       NewLines(display, 1);
       PrintMarkup(
           display, std::string_view("Sorry, but your time has expired!"),
@@ -330,12 +333,13 @@ void CheckTimeLimits(Door& door, std::int32_t lastKey) {
     // Some modems and boards lose track of an idle line; reopening the port
     // twice a minute early in an idle spell brings it back. Each pass inside a
     // window repeats it, so with its two-second pause it runs about three
-    // times per window.
+    // times per window. Only a serial device is reopened: any other line keeps
+    // its modes and every byte the caller sends meanwhile.
     const bool in_window =
         (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
     const bool remote = caller.LocalMode == 0 || caller.BaudRate != "LOCAL";
     Line* line = door.line.get();
-    if (in_window && remote && line != nullptr) {
+    if (in_window && remote && line != nullptr && line->ReopensWhenIdle()) {
       line->DisarmCarrierWatch();
       line->Close();
       DelaySeconds(clock, 2);

@@ -471,15 +471,19 @@ TEST(CheckTimeLimits, ResetsTheRemotePortInsideItsWindows) {
     std::int32_t idle;
     bool local;
     int resets;
+    bool serial;  // false: stdio, fd:N or telnet:N, never reset
   } cases[] = {
-      {49, false, 0},  {50, false, 1},  {55, false, 1},
-      {56, false, 0},  {109, false, 0}, {110, false, 1},
-      {115, false, 1}, {116, false, 0}, {50, true, 0},
+      {49, false, 0, true},  {50, false, 1, true},   {55, false, 1, true},
+      {56, false, 0, true},  {109, false, 0, true},  {110, false, 1, true},
+      {115, false, 1, true}, {116, false, 0, true},  {50, true, 0, true},
+      {52, false, 0, false}, {112, false, 0, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.idle << (c.local ? " local" : ""));
+    SCOPED_TRACE(::testing::Message() << c.idle << (c.local ? " local" : "")
+                                      << (c.serial ? "" : " not serial"));
     Call call;
     if (c.local) call.MakeLocal();
+    call.line->ActAsSerialDevice(c.serial);
     EXPECT_EQ(call.Check(call.Now() - c.idle), std::nullopt);
     EXPECT_EQ(call.line->closes(), c.resets);
     EXPECT_EQ(call.line->opens(), c.resets);

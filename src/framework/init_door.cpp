@@ -3,6 +3,7 @@
 #include "dropfiles/door32_sys.h"
 #include "dropfiles/drop_file_family.h"
 #include "dropfiles/numbers.h"
+#include "framework/callers_pause.h"
 #include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
 #include "framework/command_line.h"
@@ -148,6 +149,7 @@ void InitDoor(Door& door) {
       TakeHandedDownLine(door);
       door.OpenLine();
       if (door.line) door.line->ArmCarrierWatch([&door] { CarrierLost(door); });
+      WatchCallersPause(door);
     }
     std::int16_t background = 0;
     ClearScreen(door.display, background);

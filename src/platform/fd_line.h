@@ -27,6 +27,9 @@ class FdLine : public PosixLine {
   // false hangs up: a socket is shut down, anything else only counts as hung
   // up from now on. true cannot call the caller back and changes nothing.
   void SetDtr(bool raised) override;
+  // Never: the descriptors stay the board's, and a reset would only put a
+  // terminal back in the board's modes for its wait.
+  bool ReopensWhenIdle() const override { return false; }
 
   int read_fd() const { return in_fd_; }
   int write_fd() const { return out_fd_; }

@@ -10,8 +10,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "lowlevel/run_time_error.h"
 #include "testing/line_io.h"
@@ -174,6 +176,48 @@ TEST(FdLine, XoffPausesASendUntilXon) {
   EXPECT_LT(at_stop, payload.size());
   EXPECT_FALSE(finished_at_stop);
   EXPECT_TRUE(got == payload);
+}
+
+TEST_P(FdLineOn, AHeldSendWaitsThroughThePauseWatchUntilXonOrAnEnding) {
+  Ends ends = Ends::Make(GetParam());
+  FdLine line(ends.line, ends.line);
+  line.Open();
+  std::vector<bool> holds;
+  std::function<void()> on_wait;
+  line.ArmPauseWatch([&](bool hold_begins) {
+    holds.push_back(hold_begins);
+    EXPECT_FALSE(line.ReopensWhenIdle());
+    if (on_wait) on_wait();
+  });
+  pollfd p{ends.line, POLLIN, 0};
+
+  // XON on the third wait lets the held send finish; the waits until it
+  // arrives all belong to the same hold.
+  WriteAll(ends.peer, "\x13");
+  ASSERT_EQ(poll(&p, 1, kLimitMs), 1);
+  on_wait = [&] {
+    if (holds.size() == 3) WriteAll(ends.peer, "\x11");
+  };
+  line.Send("first");
+  EXPECT_EQ(ReadBytes(ends.peer, 5), "first");
+  ASSERT_GE(holds.size(), 3u);
+  EXPECT_TRUE(holds[0]);
+  EXPECT_EQ(std::count(holds.begin(), holds.end(), true), 1);
+
+  // An ending drops what the pause holds back, and only that.
+  holds.clear();
+  WriteAll(ends.peer, "\x13");
+  ASSERT_EQ(poll(&p, 1, kLimitMs), 1);
+  on_wait = [&] { line.DropHeldOutput(); };
+  line.Send("held");
+  EXPECT_EQ(holds, (std::vector<bool>{true}));
+  line.Send("dropped at once");
+  EXPECT_EQ(holds.size(), 1u);
+  WriteAll(ends.peer, "\x11");
+  ASSERT_EQ(poll(&p, 1, kLimitMs), 1);
+  line.Send("last");
+  EXPECT_EQ(ReadBytes(ends.peer, 4), "last");
+  EXPECT_FALSE(line.NoCarrier());
 }
 
 TEST(FdLine, CarrierLostInsideSendDropsTheRestAndCallsTheWatchOnce) {

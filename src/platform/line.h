@@ -16,6 +16,8 @@ namespace telvo {
 class Line {
  public:
   using CarrierWatch = std::function<void()>;
+  // hold_begins is true on the first call for a send newly held back.
+  using PauseWatch = std::function<void(bool hold_begins)>;
 
   virtual ~Line() = default;
 
@@ -41,6 +43,13 @@ class Line {
   virtual bool CarrierGoneWithoutReading() = 0;
   // false hangs up (DTR low, or the connection shut down); true raises DTR.
   virtual void SetDtr(bool raised) = 0;
+  // Whether the idle port reset should close and reopen the line now. Only a
+  // serial device gains from it (its modem or driver may have lost track of
+  // an idle line), and not while the caller's XOFF holds a send back, which
+  // the reopen would forget. Any other line would only go back to the
+  // board's terminal modes for the wait, echoing and mangling the caller's
+  // keys.
+  virtual bool ReopensWhenIdle() const = 0;
 
   // The descriptor to poll for incoming bytes, or -1 while closed.
   virtual int InputFd() const = 0;
@@ -52,6 +61,14 @@ class Line {
   void DisarmCarrierWatch() { watch_ = nullptr; }
   bool CarrierWatchArmed() const { return static_cast<bool>(watch_); }
 
+  void ArmPauseWatch(PauseWatch watch) { pause_watch_ = std::move(watch); }
+  bool PauseWatchArmed() const { return static_cast<bool>(pause_watch_); }
+  // The call is ending: from now on output that the caller's XOFF holds back
+  // is dropped instead of waited for, so a paused caller never holds the
+  // node. Output that is not held back still goes out.
+  void DropHeldOutput() { drop_held_output_ = true; }
+  bool DropsHeldOutput() const { return drop_held_output_; }
+
  protected:
   // Called by implementations when a receive or send finds the carrier gone.
   void ReportCarrierLost() {
@@ -61,8 +78,18 @@ class Line {
     watch();
   }
 
+  // Waits a little for XON (or any input) through the pause watch; false when
+  // none is armed and the line must wait by itself.
+  bool WaitThroughPauseWatch(bool hold_begins) {
+    if (!pause_watch_) return false;
+    pause_watch_(hold_begins);
+    return true;
+  }
+
  private:
   CarrierWatch watch_;
+  PauseWatch pause_watch_;
+  bool drop_held_output_ = false;
 };
 
 }  // namespace telvo

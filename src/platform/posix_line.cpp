@@ -143,6 +143,16 @@ void PosixLine::WaitForLine(bool want_write) {
   }
 }
 
+void PosixLine::WaitForXon(bool hold_begins) {
+  // The watch may end the call from inside; the flag must not outlive that.
+  struct Holding {
+    bool& flag;
+    explicit Holding(bool& f) : flag(f) { flag = true; }
+    ~Holding() { flag = false; }
+  } holding(send_held_);
+  if (!WaitThroughPauseWatch(hold_begins)) WaitForLine(false);
+}
+
 long PosixLine::WriteSome(const char* bytes, std::size_t count) {
   if (write_is_socket_) {
     return send(write_fd_, bytes, count, MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -190,14 +200,18 @@ std::uint8_t PosixLine::GetByte() {
 void PosixLine::Send(std::string_view bytes) {
   if (!IsOpen() || hung_up_) return;
   std::size_t sent = 0;
+  bool hold_begins = true;
   while (sent < bytes.size()) {
     // Reading on every round is what lets an XOFF stop us in mid-send.
     Refresh(true);
     if (lost_) break;
     if (paused_) {
-      WaitForLine(false);
+      if (DropsHeldOutput()) break;
+      WaitForXon(hold_begins);
+      hold_begins = false;
       continue;
     }
+    hold_begins = true;
     long written = WriteSome(bytes.data() + sent, bytes.size() - sent);
     if (written > 0) {
       sent += static_cast<std::size_t>(written);

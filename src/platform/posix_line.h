@@ -43,6 +43,8 @@ class PosixLine : public Line {
   // and NoCarrier is true.
   void MarkHungUp() { hung_up_ = true; }
   bool HungUp() const { return hung_up_; }
+  // True while a send waits for the caller's XON.
+  bool SendHeld() const { return send_held_; }
 
   // True when the device itself reports the carrier off (DCD on a serial
   // line). Descriptors without carrier detect only ever lose it by hanging up.
@@ -73,6 +75,8 @@ class PosixLine : public Line {
   // Blocks (bounded, so carrier detect is rechecked) until input arrives or,
   // with want_write, the line can take output.
   void WaitForLine(bool want_write);
+  // One wait of a send that the caller's XOFF holds back.
+  void WaitForXon(bool hold_begins);
   long WriteSome(const char* bytes, std::size_t count);
 
   int read_fd_ = -1;
@@ -83,6 +87,7 @@ class PosixLine : public Line {
   bool paused_ = false;   // the caller sent XOFF
   bool lost_ = false;     // the carrier went away
   bool hung_up_ = false;  // we hung up ourselves
+  bool send_held_ = false;
 };
 
 }  // namespace telvo

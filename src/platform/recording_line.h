@@ -1,7 +1,9 @@
 #pragma once
 // A caller's line for tests: keeps every byte the door sends, hands out bytes a
-// test queued as the caller's typing, and can lose its carrier on demand. It is
-// taken to be open from the start so that a test need not open it first.
+// test queued as the caller's typing, can lose its carrier and be paused by
+// the caller on demand. It stands for a serial device unless told otherwise,
+// and is taken to be open from the start so that a test need not open it
+// first.
 
 #include <cstdint>
 #include <deque>
@@ -30,8 +32,20 @@ class RecordingLine final : public Line {
     input_.pop_front();
     return byte;
   }
+  // While paused, a send waits through the pause watch until Resume or a
+  // lost carrier; without a watch, or once held output is dropped, its bytes
+  // go to held_dropped instead.
   void Send(std::string_view bytes) override {
     ++sends_;
+    for (bool begins = true; paused_ && !dropped_; begins = false) {
+      if (DropsHeldOutput() || !PauseWatchArmed()) {
+        held_dropped_.append(bytes);
+        return;
+      }
+      holding_ = true;
+      WaitThroughPauseWatch(begins);
+      holding_ = false;
+    }
     if (!CarrierGone()) sent_.append(bytes);
   }
   bool NoCarrier() override { return dropped_ && !closed_; }
@@ -39,6 +53,9 @@ class RecordingLine final : public Line {
   void SetDtr(bool raised) override {
     ++dtr_calls_;
     dtr_ = raised;
+  }
+  bool ReopensWhenIdle() const override {
+    return reopens_when_idle_ && !holding_;
   }
   int InputFd() const override { return -1; }
   int ChildInputFd() const override { return -1; }
@@ -50,6 +67,12 @@ class RecordingLine final : public Line {
   }
   // From now on the carrier is gone; the next receive or send reports it.
   void DropCarrier() { dropped_ = true; }
+  // The caller's XOFF and XON.
+  void Pause() { paused_ = true; }
+  void Resume() { paused_ = false; }
+  // A line that is no serial device (stdio, fd:N) is never reset when idle.
+  void ActAsSerialDevice(bool serial) { reopens_when_idle_ = serial; }
+  std::string held_dropped() const { return held_dropped_; }
 
   std::string sent() const { return sent_; }
   void ClearSent() { sent_.clear(); }
@@ -69,7 +92,11 @@ class RecordingLine final : public Line {
 
   std::deque<std::uint8_t> input_;
   std::string sent_;
+  std::string held_dropped_;
   bool dropped_ = false;
+  bool paused_ = false;
+  bool holding_ = false;
+  bool reopens_when_idle_ = true;
   bool closed_ = false;
   bool dtr_ = true;
   int sends_ = 0, opens_ = 0, closes_ = 0, dtr_calls_ = 0;

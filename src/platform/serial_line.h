@@ -26,6 +26,7 @@ class SerialLine : public PosixLine {
   // With modem lines, DTR itself; on a device without them (a pty) the speed
   // goes to 0 as termios hangs up, and the line counts as hung up.
   void SetDtr(bool raised) override;
+  bool ReopensWhenIdle() const override { return !SendHeld(); }
 
   const std::string& device() const { return device_; }
 

@@ -165,5 +165,31 @@ TEST(SerialLine, HangUpOfThePtyIsALostCarrier) {
   line.Close();
 }
 
+TEST(SerialLine, IsReopenedWhenIdleExceptWhileTheCallerHoldsASend) {
+  FakePort port;
+  SerialLine line(port.path);
+  line.Open();
+  EXPECT_TRUE(line.ReopensWhenIdle());
+
+  int waits = 0;
+  bool reopens_while_held = true;
+  line.ArmPauseWatch([&](bool) {
+    ++waits;
+    reopens_while_held = line.ReopensWhenIdle();
+    ASSERT_EQ(write(port.master, "\x11", 1), 1);
+    pollfd ready{line.InputFd(), POLLIN, 0};
+    poll(&ready, 1, testing::kLineLimitMs);
+  });
+  ASSERT_EQ(write(port.master, "\x13", 1), 1);
+  pollfd ready{port.board, POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, testing::kLineLimitMs), 1);
+  line.Send("after XON");
+  EXPECT_EQ(ReadBytes(port.master, 9), "after XON");
+  EXPECT_EQ(waits, 1);
+  EXPECT_FALSE(reopens_while_held);
+  EXPECT_TRUE(line.ReopensWhenIdle());
+  line.Close();
+}
+
 }  // namespace
 }  // namespace telvo
