@@ -4,10 +4,10 @@
 
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
+#include "errors/door_end.h"
+#include "errors/run_time_error.h"
 #include "framework/drop_file_dispatch.h"
 #include "lowlevel/delay.h"
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/error_log.h"
 #include "screen/markup.h"
 

@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "errors/run_time_error.h"
 #include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
 #include "framework/exit_door.h"
 #include "framework/sysop_keys.h"
 #include "lowlevel/delay.h"
-#include "lowlevel/local_backspace.h"
-#include "lowlevel/run_time_error.h"
+#include "platform/local_backspace.h"
 #include "screen/markup.h"
 #include "screen/status_line.h"
 

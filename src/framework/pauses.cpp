@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/run_time_error.h"
 #include "framework/get_input.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "dropfiles/text_file.h"
+#include "errors/run_time_error.h"
 #include "framework/pauses.h"
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/file_tests.h"
-#include "lowlevel/run_time_error.h"
 #include "platform/paths.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"

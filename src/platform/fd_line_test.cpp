@@ -13,7 +13,7 @@
 #include <string>
 #include <thread>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/line_io.h"
 
 namespace telvo {

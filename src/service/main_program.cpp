@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "errors/door_end.h"
+#include "errors/run_time_error.h"
 #include "framework/detect_ansi.h"
 #include "framework/init_door.h"
 #include "framework/pauses.h"
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 #include "service/account_file.h"

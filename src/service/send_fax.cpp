@@ -14,12 +14,12 @@
 
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
+#include "errors/run_time_error.h"
 #include "framework/call_end_watch.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
 #include "lowlevel/file_tests.h"
-#include "lowlevel/run_time_error.h"
 #include "platform/paths.h"
 #include "screen/markup.h"
 #include "service/account_file.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "dropfiles/numbers.h"
+#include "errors/run_time_error.h"
 #include "framework/exit_door.h"
 #include "framework/get_input.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/box.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_time_error.h"
 #include "framework/call_end_watch.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
-#include "lowlevel/run_time_error.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "screen/markup.h"
