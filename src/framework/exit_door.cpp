@@ -34,13 +34,13 @@ void SayGoodbye(Door& door) {
   NewLines(display, 1);
   std::string thanks = "Thank you for using ^" + door_name + "^";
   if (!ansi) thanks = CentringBlanks(("Thank YOU FOR USING " + door_name).size()) + thanks;
-  PrintMarkup(display, thanks, {.fg = 14, .newline = 1, .centre = static_cast<std::int16_t>(ansi ? 1 : 0)});
+  PrintMarkup(display, thanks, {.fg = 14, .newline = 1, .centre = ansi});
 
   NewLines(display, 1);
   const std::string bbs = Trim(door.BbsName);
   std::string wait = "Please wait while |" + bbs + "| reloads.";
   if (!ansi) wait = CentringBlanks(("PLEASE WAIT WHILE " + bbs + " RELOADS.").size()) + wait;
-  PrintMarkup(display, wait, {.fg = 11, .centre = static_cast<std::int16_t>(ansi ? 1 : 0)});
+  PrintMarkup(display, wait, {.fg = 11, .centre = ansi});
   PrintMarkup(display, std::string_view(" "), {.fg = 15, .newline = 1});
 }
 

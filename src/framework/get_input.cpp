@@ -87,9 +87,9 @@ void EndWithLineAdvance(Door& door) {
 
 void Echo(Display& display, std::string_view text, std::int16_t fg,
           std::int16_t bg, std::int16_t row = 0, std::int16_t col = 0) {
-  display.RawText = 1;
   PrintMarkup(display, text,
-              MarkupOptions{.fg = fg, .bg = bg, .row = row, .col = col});
+              MarkupOptions{
+                  .fg = fg, .bg = bg, .row = row, .col = col, .literal = true});
 }
 
 void Backspace(Door& door) {

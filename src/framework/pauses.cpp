@@ -47,13 +47,13 @@ void Prompt(Door& door, const PromptTexts& texts) {
     const std::int16_t col = display.CurCol;
     if (ansi) {
       PrintMarkup(display, texts.ansi,
-                  {.fg = 12, .row = kPromptRow, .col = 1, .centre = 1});
+                  {.fg = 12, .row = kPromptRow, .col = 1, .centre = true});
     } else {
       if (texts.advance_first && display.CurRow < kPromptRow)
         NewLines(display, 1);
       std::string text(texts.indent, ' ');
       text += texts.plain;
-      PrintMarkup(display, text, {.fg = 15, .newline = 1});
+      PrintMarkup(display, text, {.fg = 15, .newline = true});
     }
 
     // The key that answers the prompt must not move the output on a line.

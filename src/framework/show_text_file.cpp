@@ -112,7 +112,7 @@ void ShowTextFile(Door& door, std::string& fileName, std::int16_t pauseAtEnd,
     if (FileReadable(fileName) == 0) {
       NewLines(display, 1);
       PrintMarkup(display, std::string_view("File not found!"),
-                  {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
+                  {.fg = 12, .beep = true, .newline = true, .centre = true});
       DelaySeconds(door.clock(), 2);
       return;
     }

@@ -50,11 +50,11 @@ void DrawProtocolMenu(FaxService& service) {
                  .row = static_cast<std::int16_t>(n == kFirstProtocol ? 3 : 0),
                  .col = 28});
     PrintMarkup(display, kProtocolMenuLines[n],
-                {.fg = 14, .bg = 1, .newline = 1});
+                {.fg = 14, .bg = 1, .newline = true});
   }
   PrintMarkup(display, std::string_view("7."), {.fg = 12, .bg = 1, .col = 28});
   PrintMarkup(display, std::string_view("  Return to Main Menu"),
-              {.fg = 10, .bg = 1, .newline = 1});
+              {.fg = 10, .bg = 1, .newline = true});
   NewLines(display, 1);
   PrintMarkup(display, std::string_view("Make Your Selection : "),
               {.fg = 15, .bg = 1, .col = 28});

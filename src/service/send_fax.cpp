@@ -49,10 +49,7 @@ struct FaxCall {
 
 void Say(Door& door, std::string_view text, std::int16_t fg, bool lineEnd,
          std::int16_t col = 0) {
-  PrintMarkup(door.display, text,
-              {.fg = fg,
-               .col = col,
-               .newline = lineEnd ? std::int16_t{1} : std::int16_t{0}});
+  PrintMarkup(door.display, text, {.fg = fg, .col = col, .newline = lineEnd});
 }
 
 void SayAndPause(Door& door, std::string_view text, std::int16_t fg) {
