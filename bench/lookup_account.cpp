@@ -15,7 +15,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "service/account_file.h"
 #include "testing/temp_dir.h"
 #include "testing/test_door.h"

@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "dropfiles/caller_info.h"
-#include "dropfiles/drop_file_error.h"
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/door_end.h"
+#include "errors/drop_file_error.h"
+#include "errors/run_time_error.h"
 #include "platform/clock.h"
 
 namespace telvo::fuzz {

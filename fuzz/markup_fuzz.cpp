@@ -72,15 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size < 6) return -1;
   const std::uint8_t flags = data[0];
   MarkupOptions options;
-  options.centre = data[1] & 0x03;
-  options.caseMode = static_cast<std::int16_t>((data[1] >> 2) % 3 - 1);
+  options.centre = (data[1] & 0x01) != 0;
+  options.case_mode = static_cast<LetterCase>((data[1] >> 2) % 3 - 1);
   options.fg = static_cast<std::int8_t>(data[2]);
   options.bg = static_cast<std::int8_t>(data[3]);
   options.row = static_cast<std::int8_t>(data[4]);
   options.col = static_cast<std::int8_t>(data[5]);
-  options.blink = flags & 0x10;
-  options.beep = flags & 0x20;
-  options.newline = flags & 0x40;
+  options.blink = (flags & 0x10) != 0;
+  options.beep = (flags & 0x20) != 0;
+  options.newline = (flags & 0x40) != 0;
+  options.literal = (flags & 0x80) != 0;
   std::string text(fuzz::AsText(data + 6, size - 6));
 
   const fuzz::ScratchDir scratch;
@@ -97,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     RecordingLine line;
     Display display(caller, console, clock);
     display.line = &line;
-    display.RawText = (flags & 0x80) ? 1 : 0;
 
     PrintMarkup(display, text, options);
 

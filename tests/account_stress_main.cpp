@@ -24,8 +24,8 @@
 #include <exception>
 #include <string>
 
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/door_end.h"
+#include "errors/run_time_error.h"
 #include "service/account_file.h"
 #include "service/edit_account.h"
 #include "service/fax_charge.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "dropfiles/text_file.h"
-#include "lowlevel/door_end.h"
+#include "errors/door_end.h"
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/process_programs.h"

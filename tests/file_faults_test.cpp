@@ -24,7 +24,7 @@
 
 #include "dropfiles/caller_info.h"
 #include "dropfiles/door_sys.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "service/account_file.h"
 #include "service/fax_charge.h"
 #include "service/main_program.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/temp_dir.h"
 
 namespace telvo {

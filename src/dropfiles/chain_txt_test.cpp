@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/drop_file_samples.h"
 #include "testing/node_drop_file.h"
 

@@ -5,7 +5,7 @@
 
 #include "dropfiles/drop_lines.h"
 #include "dropfiles/text_file.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/paths.h"
 
 namespace telvo {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/node_drop_file.h"
 

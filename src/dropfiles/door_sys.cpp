@@ -4,11 +4,11 @@
 #include <string_view>
 #include <vector>
 
-#include "dropfiles/drop_file_error.h"
 #include "dropfiles/drop_lines.h"
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/drop_file_error.h"
+#include "errors/run_time_error.h"
 #include "platform/paths.h"
 
 namespace telvo {

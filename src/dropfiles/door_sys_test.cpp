@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "dropfiles/drop_file_error.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/drop_file_error.h"
+#include "errors/run_time_error.h"
 #include "testing/drop_file_lines.h"
 #include "testing/node_drop_file.h"
 

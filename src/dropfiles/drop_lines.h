@@ -8,7 +8,7 @@
 
 #include "dropfiles/caller_info.h"
 #include "dropfiles/numbers.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 

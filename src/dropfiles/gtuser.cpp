@@ -9,7 +9,7 @@
 
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/paths.h"
 
 namespace telvo {

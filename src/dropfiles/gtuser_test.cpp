@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/drop_file_samples.h"
 #include "testing/node_drop_file.h"
 

@@ -3,7 +3,7 @@
 #include <limits>
 #include <optional>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 namespace {

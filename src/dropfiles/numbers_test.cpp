@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 namespace {

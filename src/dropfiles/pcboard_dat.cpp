@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "dropfiles/text_file.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/paths.h"
 
 namespace telvo {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/temp_dir.h"
 
 namespace telvo {

@@ -7,11 +7,11 @@
 
 #include "dropfiles/binary_record.h"
 #include "dropfiles/caller_log.h"
-#include "dropfiles/drop_file_error.h"
 #include "dropfiles/numbers.h"
 #include "dropfiles/pcboard_user_file.h"
 #include "dropfiles/text_file.h"
-#include "lowlevel/door_end.h"
+#include "errors/door_end.h"
+#include "errors/drop_file_error.h"
 #include "platform/paths.h"
 
 namespace telvo {

@@ -11,9 +11,9 @@
 
 #include "dropfiles/binary_record.h"
 #include "dropfiles/caller_log.h"
-#include "dropfiles/drop_file_error.h"
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/door_end.h"
+#include "errors/drop_file_error.h"
+#include "errors/run_time_error.h"
 #include "testing/pcboard_node.h"
 #include "testing/pcboard_samples.h"
 #include "testing/temp_dir.h"

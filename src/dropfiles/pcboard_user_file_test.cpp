@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dropfiles/binary_record.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/temp_dir.h"
 
 namespace telvo {

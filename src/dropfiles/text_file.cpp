@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 namespace {

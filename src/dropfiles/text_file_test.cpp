@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 namespace {

@@ -11,7 +11,7 @@
 #include "dropfiles/pcboard_sys.h"
 #include "dropfiles/pcboard_user_file.h"
 #include "dropfiles/text_file.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/paths.h"
 
 namespace telvo {

@@ -9,7 +9,7 @@
 
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
-#include "lowlevel/door_end.h"
+#include "errors/door_end.h"
 #include "screen/markup.h"
 #include "testing/test_door.h"
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
+#include "errors/run_time_error.h"
 #include "framework/clock_seconds.h"
 #include "framework/get_input.h"
 #include "framework/sysop_keys.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 #include "screen/status_line.h"

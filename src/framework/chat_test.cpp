@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "errors/door_end.h"
 #include "framework/get_input.h"
 #include "framework/sysop_keys.h"
-#include "lowlevel/door_end.h"
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/recording_line.h"

@@ -1,7 +1,7 @@
 #include "framework/configuration_file.h"
 
 #include "dropfiles/text_file.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/paths.h"
 
 namespace telvo {

@@ -4,15 +4,15 @@
 
 #include "dropfiles/callinfo.h"
 #include "dropfiles/chain_txt.h"
-#include "dropfiles/dorinfo.h"
 #include "dropfiles/door32_sys.h"
 #include "dropfiles/door_sys.h"
+#include "dropfiles/dorinfo.h"
 #include "dropfiles/drop_file_family.h"
 #include "dropfiles/gtuser.h"
 #include "dropfiles/pcboard_sys.h"
 #include "dropfiles/sfdoors.h"
 #include "dropfiles/users_sys.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 namespace {

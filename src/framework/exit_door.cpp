@@ -4,11 +4,11 @@
 
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
+#include "errors/door_end.h"
+#include "errors/run_time_error.h"
 #include "framework/callers_pause.h"
 #include "framework/drop_file_dispatch.h"
 #include "lowlevel/delay.h"
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/error_log.h"
 #include "screen/markup.h"
 
@@ -35,13 +35,13 @@ void SayGoodbye(Door& door) {
   NewLines(display, 1);
   std::string thanks = "Thank you for using ^" + door_name + "^";
   if (!ansi) thanks = CentringBlanks(("Thank YOU FOR USING " + door_name).size()) + thanks;
-  PrintMarkup(display, thanks, {.fg = 14, .newline = 1, .centre = static_cast<std::int16_t>(ansi ? 1 : 0)});
+  PrintMarkup(display, thanks, {.fg = 14, .newline = 1, .centre = ansi});
 
   NewLines(display, 1);
   const std::string bbs = Trim(door.BbsName);
   std::string wait = "Please wait while |" + bbs + "| reloads.";
   if (!ansi) wait = CentringBlanks(("PLEASE WAIT WHILE " + bbs + " RELOADS.").size()) + wait;
-  PrintMarkup(display, wait, {.fg = 11, .centre = static_cast<std::int16_t>(ansi ? 1 : 0)});
+  PrintMarkup(display, wait, {.fg = 11, .centre = ansi});
   PrintMarkup(display, std::string_view(" "), {.fg = 15, .newline = 1});
 }
 

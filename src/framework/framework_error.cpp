@@ -1,9 +1,9 @@
 #include "framework/framework_error.h"
 
-#include "lowlevel/big_text.h"
+#include "errors/door_end.h"
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
-#include "lowlevel/door_end.h"
+#include "screen/big_text.h"
 #include "screen/error_reporter.h"
 
 namespace telvo {

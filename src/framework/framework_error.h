@@ -3,9 +3,9 @@
 // failure is shown to the sysop, logged, and the call ends without writing the
 // drop file back. The line is released by the Door on the way out.
 
-#include "dropfiles/drop_file_error.h"
+#include "errors/drop_file_error.h"
+#include "errors/run_time_error.h"
 #include "framework/door.h"
-#include "lowlevel/run_time_error.h"
 
 namespace telvo {
 

@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "errors/run_time_error.h"
 #include "framework/callers_pause.h"
 #include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
 #include "framework/exit_door.h"
 #include "framework/sysop_keys.h"
 #include "lowlevel/delay.h"
-#include "lowlevel/local_backspace.h"
-#include "lowlevel/run_time_error.h"
+#include "platform/local_backspace.h"
 #include "screen/markup.h"
 #include "screen/status_line.h"
 
@@ -88,9 +88,9 @@ void EndWithLineAdvance(Door& door) {
 
 void Echo(Display& display, std::string_view text, std::int16_t fg,
           std::int16_t bg, std::int16_t row = 0, std::int16_t col = 0) {
-  display.RawText = 1;
   PrintMarkup(display, text,
-              MarkupOptions{.fg = fg, .bg = bg, .row = row, .col = col});
+              MarkupOptions{
+                  .fg = fg, .bg = bg, .row = row, .col = col, .literal = true});
 }
 
 void Backspace(Door& door) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "errors/door_end.h"
 #include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
-#include "lowlevel/door_end.h"
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/recording_line.h"

@@ -4,8 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/door_end.h"
+#include "errors/run_time_error.h"
 #include "platform/telnet_line.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "errors/run_time_error.h"
 #include "framework/get_input.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 
@@ -47,13 +47,13 @@ void Prompt(Door& door, const PromptTexts& texts) {
     const std::int16_t col = display.CurCol;
     if (ansi) {
       PrintMarkup(display, texts.ansi,
-                  {.fg = 12, .row = kPromptRow, .col = 1, .centre = 1});
+                  {.fg = 12, .row = kPromptRow, .col = 1, .centre = true});
     } else {
       if (texts.advance_first && display.CurRow < kPromptRow)
         NewLines(display, 1);
       std::string text(texts.indent, ' ');
       text += texts.plain;
-      PrintMarkup(display, text, {.fg = 15, .newline = 1});
+      PrintMarkup(display, text, {.fg = 15, .newline = true});
     }
 
     // The key that answers the prompt must not move the output on a line.

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "errors/door_end.h"
 #include "framework/framework_error.h"
-#include "lowlevel/door_end.h"
 
 namespace telvo {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "dropfiles/drop_file_error.h"
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/door_end.h"
+#include "errors/drop_file_error.h"
+#include "errors/run_time_error.h"
 #include "testing/temp_dir.h"
 #include "testing/test_door.h"
 

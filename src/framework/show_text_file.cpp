@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "dropfiles/text_file.h"
+#include "errors/run_time_error.h"
 #include "framework/pauses.h"
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/file_tests.h"
-#include "lowlevel/run_time_error.h"
 #include "platform/paths.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
@@ -112,7 +112,7 @@ void ShowTextFile(Door& door, std::string& fileName, std::int16_t pauseAtEnd,
     if (FileReadable(fileName) == 0) {
       NewLines(display, 1);
       PrintMarkup(display, std::string_view("File not found!"),
-                  {.fg = 12, .beep = 1, .newline = 1, .centre = 1});
+                  {.fg = 12, .beep = true, .newline = true, .centre = true});
       DelaySeconds(door.clock(), 2);
       return;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/recording_line.h"

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "dropfiles/numbers.h"
+#include "errors/run_time_error.h"
 #include "framework/chat.h"
 #include "framework/exit_door.h"
 #include "framework/sysop_shell.h"
 #include "lowlevel/colour_attribute.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/status_line.h"
 
 namespace telvo {

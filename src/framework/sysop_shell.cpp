@@ -18,7 +18,7 @@ void SysopShell(Door& door) {
   Display& display = door.display;
   NewLines(display, 1);
   PrintMarkup(display, "Sysop has exited to DOS ...",
-              MarkupOptions{.fg = 12, .newline = 1});
+              MarkupOptions{.fg = 12, .newline = true});
   NewLines(display, 1);
 
   // The shell starts on a blank terminal in its own modes; the door does not
@@ -36,10 +36,10 @@ void SysopShell(Door& door) {
   ClearScreen(display, bg);
   NewLines(display, 2);
   PrintMarkup(display, "I'm back. Thanks for waiting!",
-              MarkupOptions{.fg = 11, .newline = 1, .centre = 1});
+              MarkupOptions{.fg = 11, .newline = true, .centre = true});
   NewLines(display, 1);
   PrintMarkup(display, "Press ENTER to continue",
-              MarkupOptions{.fg = 11, .newline = 1, .centre = 1});
+              MarkupOptions{.fg = 11, .newline = true, .centre = true});
 }
 
 }  // namespace telvo

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 namespace {

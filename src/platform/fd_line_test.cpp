@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/line_io.h"
 
 namespace telvo {

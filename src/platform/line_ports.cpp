@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/fd_line.h"
 #include "platform/serial_line.h"
 #include "platform/telnet_line.h"

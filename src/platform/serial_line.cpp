@@ -8,7 +8,7 @@
 #include <cstring>
 #include <utility>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/line_io.h"
 
 namespace telvo {

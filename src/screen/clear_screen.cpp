@@ -3,6 +3,7 @@
 #include <string>
 
 #include "lowlevel/colour_attribute.h"
+#include "screen/ansi_colour.h"
 #include "screen/markup.h"
 #include "screen/status_line.h"
 

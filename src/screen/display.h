@@ -1,7 +1,7 @@
 #pragma once
 // The output side of one call: where text goes (the caller's line and the local
-// console), the shared output cursor and the markup printer's switches. Every
-// screen procedure works on a Display; the framework's Door owns it.
+// console) and the shared output cursor. Every screen procedure works on a
+// Display; the framework's Door owns it.
 
 #include <cstdint>
 #include <string>
@@ -28,8 +28,7 @@ struct Display {
 
   std::int16_t CurRow = 1;  // 1..23
   std::int16_t CurCol = 1;  // 1..80
-  std::int16_t RawText = 0;  // nonzero: the next PrintMarkup shows markup literally
-  // The last input; the line advance looks at it (a lone CR adds no extra line).
+  // The last input; after a lone CR the line advance adds no extra line.
   std::string InputText;
 
   // Minute of the day when the door started: the base of the time left.

@@ -1,8 +1,8 @@
 #include "screen/error_reporter.h"
 
+#include "errors/door_end.h"
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
-#include "lowlevel/door_end.h"
 #include "screen/error_log.h"
 
 namespace telvo {

@@ -101,7 +101,8 @@ TEST_F(MarkupTest, WorkedExampleByteForByte) {
 TEST_F(MarkupTest, SpansBlinkAndLeftoverMarkup) {
   struct Case {
     std::string text;
-    std::int16_t fg, bg, blink;
+    std::int16_t fg, bg;
+    bool blink;
     std::string body, plain;
   };
   const std::string kRed = Sgr("1;31;40");
@@ -184,13 +185,11 @@ TEST_F(MarkupTest, EachCodeCharacterHasItsColourAndDarkForm) {
   }
 }
 
-TEST_F(MarkupTest, RawTextShowsMarkupLiterallyForOneCall) {
-  display.RawText = -1;
-  PrintMarkup(display, "*^2.^ x", {.fg = 7});
+TEST_F(MarkupTest, LiteralTextShowsItsMarkupAsItIs) {
+  PrintMarkup(display, "*^2.^ x", {.fg = 7, .literal = true});
   EXPECT_EQ(line.sent(), At(1, 1) + kGrey + "*^2.^ x" + kR);
   // The prefixed opening still leaves the plain width: "2.^ x".
   EXPECT_EQ(display.CurCol, 6);
-  EXPECT_EQ(display.RawText, 0);
 
   Reset();
   PrintMarkup(display, "*^2.^ x", {.fg = 7});
@@ -214,13 +213,13 @@ TEST_F(MarkupTest, SurvivesEveryShortTextOfMarkupCharacters) {
     SCOPED_TRACE(text);
     Reset();
     caller.HasAnsi = 0;
-    PrintMarkup(display, text, {.fg = 14, .blink = 1});
+    PrintMarkup(display, text, {.fg = 14, .blink = true});
     const std::string plain = line.sent();
     ASSERT_LE(plain.size(), text.size());
 
     Reset();
     caller.HasAnsi = -1;
-    PrintMarkup(display, text, {.fg = 14, .blink = 1});
+    PrintMarkup(display, text, {.fg = 14, .blink = true});
     const std::string sent = line.sent();
     ASSERT_TRUE(sent.starts_with(At(1, 1) + Sgr("1;33;40"))) << sent;
     ASSERT_TRUE(sent.ends_with(kR)) << sent;
@@ -230,7 +229,7 @@ TEST_F(MarkupTest, SurvivesEveryShortTextOfMarkupCharacters) {
 
 TEST_F(MarkupTest, CentresOnTheEightyColumnLine) {
   struct Case {
-    int length, col, expectedCol;
+    int length, col, expected_col;
   };
   const Case cases[] = {{0, 0, 40}, {60, 0, 10}, {77, 0, 1}, {78, 0, 1},
                         {79, 0, 1}, {80, 0, 1},  {81, 5, 5}, {2, 70, 39}};
@@ -242,16 +241,16 @@ TEST_F(MarkupTest, CentresOnTheEightyColumnLine) {
                 {.fg = 7,
                  .row = 3,
                  .col = static_cast<std::int16_t>(c.col),
-                 .centre = 1});
-    EXPECT_TRUE(line.sent().starts_with(At(3, c.expectedCol))) << line.sent();
-    EXPECT_EQ(display.CurCol, std::min(80, c.expectedCol + c.length));
+                 .centre = true});
+    EXPECT_TRUE(line.sent().starts_with(At(3, c.expected_col))) << line.sent();
+    EXPECT_EQ(display.CurCol, std::min(80, c.expected_col + c.length));
   }
 }
 
 TEST_F(MarkupTest, NonAnsiCallerGetsOnlyThePlainText) {
   caller.HasAnsi = 0;
   PrintMarkup(display, "*^2.^ Color On/Off",
-              {.fg = 11, .bg = 3, .row = 5, .centre = 1});
+              {.fg = 11, .bg = 3, .row = 5, .centre = true});
   EXPECT_EQ(line.sent(), "2. Color On/Off");
   // Centring still moves the cursor, and the local screen is positioned.
   EXPECT_THAT(console.calls,
@@ -262,13 +261,14 @@ TEST_F(MarkupTest, NonAnsiCallerGetsOnlyThePlainText) {
 
 TEST_F(MarkupTest, ColourOffSendsPositionPlainTextAndReset) {
   caller.ColorOn = 0;
-  PrintMarkup(display, "%{Q{uit", {.fg = 12, .blink = 1, .row = 2, .col = 4});
+  PrintMarkup(display, "%{Q{uit",
+              {.fg = 12, .blink = true, .row = 2, .col = 4});
   EXPECT_EQ(line.sent(), At(2, 4) + "Quit" + kR);
   EXPECT_EQ(display.CurCol, 8);
 }
 
 TEST_F(MarkupTest, BellOnlyWhenTheCallIsRemote) {
-  PrintMarkup(display, "Hi", {.fg = 7, .beep = 1});
+  PrintMarkup(display, "Hi", {.fg = 7, .beep = true});
   const std::string remote = At(1, 1) + kGrey + "Hi" + kR + "\a";
   EXPECT_EQ(line.sent(), remote);
   EXPECT_THAT(console.calls, ElementsAre("MoveCursor 1,1", "Write " + remote,
@@ -276,7 +276,7 @@ TEST_F(MarkupTest, BellOnlyWhenTheCallIsRemote) {
 
   Reset();
   caller.LocalMode = 1;
-  PrintMarkup(display, "Hi", {.fg = 7, .beep = 1});
+  PrintMarkup(display, "Hi", {.fg = 7, .beep = true});
   EXPECT_EQ(line.sends(), 1);  // only the remote call above
   EXPECT_THAT(
       console.calls,
@@ -293,19 +293,20 @@ TEST_F(MarkupTest, LocalDisplayOffLeavesTheLocalScreenUnwritten) {
 
 TEST_F(MarkupTest, CaseModeRewritesTheCallersText) {
   struct Case {
-    std::int16_t mode;
+    LetterCase mode;
     std::string expected;
   };
-  const Case cases[] = {{1, "HELLO, {WORLD{ \x84"},
-                        {-1, "hello, {world{ \x84"},
-                        {0, "Hello, {World{ \x84"},
-                        {2, "Hello, {World{ \x84"}};
+  // Any number but 1 and -1 keeps the letters.
+  const Case cases[] = {{LetterCase::kUpper, "HELLO, {WORLD{ \x84"},
+                        {LetterCase::kLower, "hello, {world{ \x84"},
+                        {LetterCase::kKeep, "Hello, {World{ \x84"},
+                        {static_cast<LetterCase>(2), "Hello, {World{ \x84"}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode);
+    SCOPED_TRACE(static_cast<int>(c.mode));
     Reset();
     caller.HasAnsi = 0;
     std::string text = "Hello, {World{ \x84";
-    PrintMarkup(display, text, {.caseMode = c.mode});
+    PrintMarkup(display, text, {.case_mode = c.mode});
     EXPECT_EQ(text, c.expected);
     EXPECT_EQ(line.sent(),
               c.expected.substr(0, 7) + c.expected.substr(8, 5) + " \x84");
@@ -314,9 +315,9 @@ TEST_F(MarkupTest, CaseModeRewritesTheCallersText) {
 
 TEST_F(MarkupTest, ClampsTheCursorAndStopsTheColumnAtEighty) {
   struct Case {
-    std::int16_t startRow, startCol, row, col;
+    std::int16_t start_row, start_col, row, col;
     std::string text;
-    int sentRow, sentCol, endCol;
+    int sent_row, sent_col, end_col;
   };
   const Case cases[] = {
       {4, 10, 0, 0, "abc", 4, 10, 13},
@@ -329,18 +330,18 @@ TEST_F(MarkupTest, ClampsTheCursorAndStopsTheColumnAtEighty) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
     Reset();
-    display.CurRow = c.startRow;
-    display.CurCol = c.startCol;
+    display.CurRow = c.start_row;
+    display.CurCol = c.start_col;
     PrintMarkup(display, c.text, {.fg = 7, .row = c.row, .col = c.col});
-    EXPECT_TRUE(line.sent().starts_with(At(c.sentRow, c.sentCol)))
+    EXPECT_TRUE(line.sent().starts_with(At(c.sent_row, c.sent_col)))
         << line.sent();
-    EXPECT_EQ(display.CurRow, c.sentRow);
-    EXPECT_EQ(display.CurCol, c.endCol);
+    EXPECT_EQ(display.CurRow, c.sent_row);
+    EXPECT_EQ(display.CurCol, c.end_col);
   }
 }
 
 TEST_F(MarkupTest, NewlineOptionAdvancesAfterTheText) {
-  PrintMarkup(display, "ab", {.fg = 7, .row = 5, .newline = 1});
+  PrintMarkup(display, "ab", {.fg = 7, .row = 5, .newline = true});
   const std::string text = At(5, 1) + kGrey + "ab" + kR;
   EXPECT_EQ(line.sent(), text + "\r\n");
   EXPECT_EQ(line.sends(), 2);
@@ -352,10 +353,10 @@ TEST_F(MarkupTest, NewlineOptionAdvancesAfterTheText) {
 
 TEST_F(NewLinesTest, CountsLinesAndScrollsPastTheWorkArea) {
   struct Case {
-    std::int16_t startRow, count;
-    std::string inputText;
-    std::int16_t localMode;
-    int sentLines, localLines, endRow, endCol;
+    std::int16_t start_row, count;
+    std::string input_text;
+    std::int16_t local_mode;
+    int sent_lines, local_lines, end_row, end_col;
   };
   const Case cases[] = {
       {5, 0, "", 0, 0, 0, 5, 9},       {5, -1, "", 0, 0, 0, 5, 9},
@@ -365,47 +366,20 @@ TEST_F(NewLinesTest, CountsLinesAndScrollsPastTheWorkArea) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message()
-                 << "row " << c.startRow << " count " << c.count);
+                 << "row " << c.start_row << " count " << c.count);
     Reset();
-    caller.LocalMode = c.localMode;
-    display.InputText = c.inputText;
-    display.CurRow = c.startRow;
+    caller.LocalMode = c.local_mode;
+    display.InputText = c.input_text;
+    display.CurRow = c.start_row;
     display.CurCol = 9;
     NewLines(display, c.count);
     std::string crlfs;
-    for (int i = 0; i < c.sentLines; ++i) crlfs += "\r\n";
+    for (int i = 0; i < c.sent_lines; ++i) crlfs += "\r\n";
     EXPECT_EQ(line.sent(), crlfs);
     EXPECT_EQ(console.calls,
-              std::vector<std::string>(c.localLines, "Write \r\n"));
-    EXPECT_EQ(display.CurRow, c.endRow);
-    EXPECT_EQ(display.CurCol, c.endCol);
-  }
-}
-
-TEST(AnsiColour, MapsColourPairsAndFallsBackToWhiteOnBlack) {
-  struct Case {
-    std::int16_t fg, bg, colorOn;
-    std::string_view expected;
-  };
-  const Case cases[] = {
-      {0, 0, -1, "[0;30;40m"},  {1, 1, -1, "[0;34;44m"},
-      {2, 2, -1, "[0;32;42m"},  {3, 3, -1, "[0;36;46m"},
-      {4, 4, -1, "[0;31;41m"},  {5, 5, -1, "[0;35;45m"},
-      {6, 6, -1, "[0;33;43m"},  {7, 7, -1, "[0;37;47m"},
-      {8, 0, -1, "[1;30;40m"},  {9, 0, -1, "[1;34;40m"},
-      {10, 0, -1, "[1;32;40m"}, {11, 3, -1, "[1;36;46m"},
-      {12, 0, -1, "[1;31;40m"}, {13, 0, -1, "[1;35;40m"},
-      {14, 0, -1, "[1;33;40m"}, {15, 0, -1, "[1;37;40m"},
-      {16, 8, -1, "[1;37;40m"}, {-1, -1, -1, "[1;37;40m"},
-      {11, 3, 0, "[1;37;40m"},  {11, 3, 1, "[1;36;46m"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
-                 << c.fg << " on " << c.bg << ", colour " << c.colorOn);
-    std::string fgSeq, bgSeq;
-    AnsiColour(c.fg, c.bg, c.colorOn, fgSeq, bgSeq);
-    EXPECT_EQ(fgSeq, "\x1b" + std::string(c.expected.substr(0, 6)));
-    EXPECT_EQ(bgSeq, c.expected.substr(6));
+              std::vector<std::string>(c.local_lines, "Write \r\n"));
+    EXPECT_EQ(display.CurRow, c.end_row);
+    EXPECT_EQ(display.CurCol, c.end_col);
   }
 }
 

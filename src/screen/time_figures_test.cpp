@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 

@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "platform/paths.h"
 
 namespace telvo {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "service/main_program.h"
 #include "testing/temp_dir.h"
 #include "testing/test_door.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "dropfiles/numbers.h"
+#include "errors/run_time_error.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
 #include "service/sysop_menu.h"

@@ -40,7 +40,7 @@ void PrintItem(FaxService& service, std::int16_t item, bool highlighted) {
                .bg = static_cast<std::int16_t>(highlighted ? 7 : 3),
                .row = static_cast<std::int16_t>(item + 3),
                .col = 27,
-               .newline = 1});
+               .newline = true});
 }
 
 void MoveBar(FaxService& service, bool up) {
@@ -62,7 +62,7 @@ void ShowCredits(FaxService& service, bool byBar) {
   PrintMarkup(door.display,
               SignedNumberText(service.AccountBuffer.PageCredits) +
                   " page(s) Long Distance Credits Remain",
-              {.fg = 15, .col = 18, .newline = 1});
+              {.fg = 15, .col = 18, .newline = true});
   if (byBar) {
     PauseForEnter(door);
   } else {
@@ -124,7 +124,7 @@ MenuNext RunEntry(FaxService& service, char key, bool byBar) {
 
 MenuNext InvalidSelection(FaxService& service) {
   PrintMarkup(service.door.display, std::string_view("Invalid selection!"),
-              {.fg = 12, .beep = 1, .row = 19, .col = 32});
+              {.fg = 12, .beep = true, .row = 19, .col = 32});
   DelaySeconds(service.door.clock(), 2);
   return MenuNext::kDraw;
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/door_end.h"
 #include "lowlevel/colour_attribute.h"
-#include "lowlevel/door_end.h"
 #include "service/main_program.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"

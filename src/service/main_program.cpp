@@ -4,11 +4,11 @@
 #include <string_view>
 #include <utility>
 
+#include "errors/door_end.h"
+#include "errors/run_time_error.h"
 #include "framework/detect_ansi.h"
 #include "framework/init_door.h"
 #include "framework/pauses.h"
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
@@ -52,11 +52,11 @@ void WarnWithoutAnsi(Door& door) {
   PrintMarkup(display,
               std::string_view("Telvo uses cursor positioning and requires "
                                "ANSI.SYS compatibility!"),
-              {.fg = 15, .row = 1, .col = 1, .newline = 1});
+              {.fg = 15, .row = 1, .col = 1, .newline = true});
   PrintMarkup(display,
               std::string_view("Screens may appear garbled without an ANSI "
                                "driver... If so, Type Q to QUIT."),
-              {.fg = 15, .row = 2, .col = 1, .newline = 1});
+              {.fg = 15, .row = 2, .col = 1, .newline = true});
   PauseForEnter(door);
 }
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "dropfiles/text_file.h"
+#include "errors/run_time_error.h"
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/file_tests.h"
-#include "lowlevel/run_time_error.h"
 #include "platform/paths.h"
 #include "service/main_program.h"
 

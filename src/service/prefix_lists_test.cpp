@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "service/main_program.h"
 #include "testing/temp_dir.h"
 #include "testing/test_door.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "dropfiles/numbers.h"
+#include "errors/run_time_error.h"
 #include "framework/get_input.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/box.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
@@ -50,11 +50,11 @@ void DrawProtocolMenu(FaxService& service) {
                  .row = static_cast<std::int16_t>(n == kFirstProtocol ? 3 : 0),
                  .col = 28});
     PrintMarkup(display, kProtocolMenuLines[n],
-                {.fg = 14, .bg = 1, .newline = 1});
+                {.fg = 14, .bg = 1, .newline = true});
   }
   PrintMarkup(display, std::string_view("7."), {.fg = 12, .bg = 1, .col = 28});
   PrintMarkup(display, std::string_view("  Return to Main Menu"),
-              {.fg = 10, .bg = 1, .newline = 1});
+              {.fg = 10, .bg = 1, .newline = true});
   NewLines(display, 1);
   PrintMarkup(display, std::string_view("Make Your Selection : "),
               {.fg = 15, .bg = 1, .col = 28});

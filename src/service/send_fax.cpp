@@ -14,12 +14,12 @@
 
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
+#include "errors/run_time_error.h"
 #include "framework/call_end_watch.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
 #include "lowlevel/file_tests.h"
-#include "lowlevel/run_time_error.h"
 #include "platform/paths.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
@@ -49,10 +49,7 @@ struct FaxCall {
 
 void Say(Door& door, std::string_view text, std::int16_t fg, bool lineEnd,
          std::int16_t col = 0) {
-  PrintMarkup(door.display, text,
-              {.fg = fg,
-               .col = col,
-               .newline = lineEnd ? std::int16_t{1} : std::int16_t{0}});
+  PrintMarkup(door.display, text, {.fg = fg, .col = col, .newline = lineEnd});
 }
 
 void SayAndPause(Door& door, std::string_view text, std::int16_t fg) {

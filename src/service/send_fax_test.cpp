@@ -20,8 +20,8 @@
 #include <thread>
 #include <vector>
 
-#include "lowlevel/door_end.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/door_end.h"
+#include "errors/run_time_error.h"
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/recording_line.h"

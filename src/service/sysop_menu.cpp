@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "dropfiles/numbers.h"
+#include "errors/run_time_error.h"
 #include "framework/exit_door.h"
 #include "framework/get_input.h"
-#include "lowlevel/run_time_error.h"
 #include "screen/box.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
@@ -63,8 +63,8 @@ std::string_view DetailProtocol(std::int16_t protocol) {
 // Names come from drop files and the sysop's typing: a "@" or "^" in them is
 // part of the name, not a colour change.
 void PrintLiteral(Display& display, std::string_view text,
-                  const MarkupOptions& options) {
-  display.RawText = 1;
+                  MarkupOptions options) {
+  options.literal = true;
   PrintMarkup(display, text, options);
 }
 
@@ -93,7 +93,7 @@ void DrawSysopMenu(Display& display) {
                  .bg = 1,
                  .row = first ? kFirstItemRow : std::int16_t{0},
                  .col = kMenuColumn});
-    PrintMarkup(display, item.label, {.fg = 14, .bg = 1, .newline = 1});
+    PrintMarkup(display, item.label, {.fg = 14, .bg = 1, .newline = true});
     first = false;
   }
   NewLines(display, 2);
@@ -134,12 +134,12 @@ void ListAccounts(FaxService& service) {
         display,
         std::string_view(
             "Num  Name                            Pages   Sent    Prot   L/D"),
-        {.fg = 2, .newline = 1});
+        {.fg = 2, .newline = true});
     PrintMarkup(
         display,
         std::string_view(
             "---  ------------------------------  -----  ------  ------  ---"),
-        {.fg = 2, .newline = 1});
+        {.fg = 2, .newline = true});
     for (std::int32_t i = 1; i <= count; ++i) {
       service.EditRecord = file.Read(i);
       const AccountRecord& record = service.EditRecord;
@@ -154,7 +154,7 @@ void ListAccounts(FaxService& service) {
                   "  " + std::string(ListingProtocol(record.Protocol)) + "  ",
                   {.fg = 15});
       PrintLiteral(display, std::string{' ', record.LongDistance, ' '},
-                   {.fg = 15, .newline = 1});
+                   {.fg = 15, .newline = true});
     }
   });
 }
@@ -165,16 +165,16 @@ void ShowAccountFields(FaxService& service) {
   std::int16_t background = 0;
   ClearScreen(display, background);
   PrintLiteral(display, "(A> Name......." + AccountName(record.Name),
-               {.fg = 15, .newline = 1});
+               {.fg = 15, .newline = true});
   PrintMarkup(display, "(B> Pages......" + NumberText(record.PageCredits),
-              {.fg = 15, .newline = 1});
+              {.fg = 15, .newline = true});
   PrintMarkup(display, "(C> Sent......." + NumberText(record.PagesSent),
-              {.fg = 15, .newline = 1});
+              {.fg = 15, .newline = true});
   PrintMarkup(display,
               "    Protocol..." + std::string(DetailProtocol(record.Protocol)),
-              {.fg = 15, .newline = 1});
+              {.fg = 15, .newline = true});
   PrintLiteral(display, std::string("(D> Long Dst...") + record.LongDistance,
-               {.fg = 15, .newline = 1});
+               {.fg = 15, .newline = true});
 }
 
 }  // namespace telvo

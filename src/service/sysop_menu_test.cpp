@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/door_end.h"
 #include "lowlevel/colour_attribute.h"
-#include "lowlevel/door_end.h"
 #include "service/account_file.h"
 #include "testing/occurrences.h"
 #include "testing/service_call_fixture.h"

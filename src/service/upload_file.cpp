@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "errors/run_time_error.h"
 #include "framework/call_end_watch.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
-#include "lowlevel/run_time_error.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "screen/markup.h"
@@ -45,8 +45,8 @@ std::string UpperTrimmed(std::string_view text) {
 // caller to have read it.
 void Refuse(Door& door, std::string_view what, std::string_view instead) {
   NewLines(door.display, 2);
-  PrintMarkup(door.display, what, {.fg = 12, .newline = 1});
-  PrintMarkup(door.display, instead, {.fg = 12, .newline = 1});
+  PrintMarkup(door.display, what, {.fg = 12, .newline = true});
+  PrintMarkup(door.display, instead, {.fg = 12, .newline = true});
   NewLines(door.display, 1);
   PauseForEnter(door);
 }
@@ -138,7 +138,7 @@ void UploadFile(FaxService& service) {
     PrintMarkup(display,
                 "}Upload} " + service.UploadFileName + " }now, using} ",
                 {.fg = 14});
-    PrintMarkup(display, protocol.name, {.fg = 12, .newline = 1});
+    PrintMarkup(display, protocol.name, {.fg = 12, .newline = true});
     RunBatchFile(door, protocol, service.UploadFileName);
   });
 }

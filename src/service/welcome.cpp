@@ -23,18 +23,18 @@ void ShowWelcome(Door& door) {
   ShowTextFile(door, screen, 0, 0);
 
   PrintMarkup(display, std::string_view("Online Faxing Provided By:"),
-              {.fg = 10, .row = 12, .newline = 1, .centre = 1});
+              {.fg = 10, .row = 12, .newline = true, .centre = true});
   NewLines(display, 1);
   PrintMarkup(display, std::string_view("^Telvo^ Fax Services"),
-              {.fg = 15, .newline = 1, .centre = 1});
+              {.fg = 15, .newline = true, .centre = true});
   const std::string bbs = Trim(door.BbsName);
   if (!bbs.empty()) {
     PrintMarkup(display, std::string_view("for the callers of"),
-                {.fg = 11, .newline = 1, .centre = 1});
+                {.fg = 11, .newline = true, .centre = true});
     // The board's name is the sysop's text, shown as written even where it
     // happens to contain a markup character.
-    display.RawText = 1;
-    PrintMarkup(display, bbs, {.fg = 14, .newline = 1, .centre = 1});
+    PrintMarkup(display, bbs,
+                {.fg = 14, .newline = true, .centre = true, .literal = true});
   }
   PauseForEnter(door);
 }
@@ -58,8 +58,9 @@ void ShowHighlightBarNotice(Door& door) {
                   .titleFg = 12,
                   .titleBg = 1});
   // The heading lands in the blank gap that the title left in the top border.
-  PrintMarkup(display, std::string_view("IMPORTANT NOTICE"),
-              {.fg = 12, .bg = 1, .blink = 1, .beep = 1, .row = 5, .col = 30});
+  PrintMarkup(
+      display, std::string_view("IMPORTANT NOTICE"),
+      {.fg = 12, .bg = 1, .blink = true, .beep = true, .row = 5, .col = 30});
   static constexpr std::string_view kLines[] = {
       "To use the highlight bar on the menu, your terminal program should",
       "be able to return keyboard scan codes consistant with the ones used",
@@ -69,7 +70,7 @@ void ShowHighlightBarNotice(Door& door) {
   std::int16_t row = 6;
   for (std::string_view line : kLines) {
     PrintMarkup(display, line,
-                {.fg = 11, .bg = 1, .row = row++, .col = 4, .newline = 1});
+                {.fg = 11, .bg = 1, .row = row++, .col = 4, .newline = true});
   }
   PauseForEnter(door);
 }

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "dropfiles/caller_info.h"
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 #include "testing/temp_dir.h"
 
 namespace telvo::testing {

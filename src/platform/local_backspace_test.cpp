@@ -1,4 +1,4 @@
-#include "lowlevel/local_backspace.h"
+#include "platform/local_backspace.h"
 
 #include <gtest/gtest.h>
 

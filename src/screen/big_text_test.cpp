@@ -1,11 +1,11 @@
-#include "lowlevel/big_text.h"
+#include "screen/big_text.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 
-#include "lowlevel/big_font.h"
+#include "screen/big_font.h"
 
 namespace telvo {
 namespace {

@@ -1,4 +1,4 @@
-#include "lowlevel/big_text.h"
+#include "screen/big_text.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "lowlevel/big_font.h"
+#include "screen/big_font.h"
 
 namespace telvo {
 

@@ -1,4 +1,4 @@
-#include "lowlevel/big_font.h"
+#include "screen/big_font.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 #include <cerrno>
 
