@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "console_client/console_address.h"
+#include "platform/console_address.h"
 #include "platform/console_protocol.h"
 #include "platform/screen_renderer.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console_client/attach_session.h"
-#include "console_client/console_address.h"
+#include "platform/console_address.h"
 #include "console_client/node_list.h"
 
 namespace {

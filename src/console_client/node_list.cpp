@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "console_client/console_address.h"
+#include "platform/console_address.h"
 #include "platform/console_protocol.h"
 
 namespace telvo {

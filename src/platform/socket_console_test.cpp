@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console_client/console_address.h"
+#include "platform/console_address.h"
 #include "platform/console_protocol.h"
 #include "platform/fake_clock.h"
 #include "testing/temp_dir.h"

@@ -1,4 +1,4 @@
-#include "console_client/console_address.h"
+#include "platform/console_address.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
