@@ -181,8 +181,7 @@ class UploadTransferTest : public ::testing::Test {
 
   UploadTransferTest() {
     node.Enter();
-    const std::filesystem::path demo =
-        std::filesystem::path(__FILE__).parent_path() / "../../demo";
+    const std::filesystem::path demo = TELVO_DEMO_DIR;
     for (const char* name : kBatchFiles) {
       std::filesystem::copy_file(demo / name, node / name);
     }
