@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "door_process.h"
@@ -122,6 +123,43 @@ std::optional<StatusFigures> ReadStatusLine(const TerminalScreen& console) {
   }
 }
 
+// Where a DOS program leaves its end-of-file mark (Ctrl-Z) in a text file:
+// after the last line end, or in place of it.
+enum class DosMark { kNone, kAfterTheLastLine, kForTheLastLineEnd };
+
+// The board files that are text; the others are binary records.
+bool IsTextFile(const std::string& name) {
+  static const std::set<std::string> kText = {
+      "DOOR.SYS",    "USERINFO.DAT", "DORINFO4.DEF", "CALLINFO.BBS",
+      "SFDOORS.DAT", "CHAIN.TXT",    "GTUSER.BBS",   "PCBOARD.DAT"};
+  return kText.contains(name);
+}
+
+// The board's text files carry the mark. A file the door leaves alone keeps
+// it; one it writes back has it nowhere, neither as a line nor in one.
+void MarkTextFiles(BoardCall& board, DosMark mark) {
+  if (mark == DosMark::kNone) return;
+  const NodeFiles original = board.files;
+  for (auto& [name, bytes] : board.files) {
+    if (!IsTextFile(name)) continue;
+    if (mark == DosMark::kForTheLastLineEnd && bytes.ends_with("\r\n")) {
+      bytes.resize(bytes.size() - 2);
+    }
+    bytes += '\x1a';
+  }
+  board.after = [after = board.after, original, marked = board.files](
+                    Leaving how, const CallTimes& t) {
+    NodeFiles files = after(how, t);
+    for (auto& [name, bytes] : files) {
+      const auto was = original.find(name);
+      if (was != original.end() && bytes == was->second) {
+        bytes = marked.at(name);
+      }
+    }
+    return files;
+  };
+}
+
 class DropFiles : public ::testing::TestWithParam<Family> {
  protected:
   // The node as the board leaves it: its files, the door's configuration
@@ -151,10 +189,11 @@ class DropFiles : public ::testing::TestWithParam<Family> {
 
   // A call from start-up to the menu and out by "Q" or "G": a remote caller
   // answers on the line, the sysop at the console for a local call.
-  void Call(CallKind kind, Leaving how) {
+  void Call(CallKind kind, Leaving how, DosMark mark = DosMark::kNone) {
     const Family& family = GetParam();
     const std::time_t started = std::time(nullptr);
-    const BoardCall board = family.board(kind, MomentAt(started), node_.path());
+    BoardCall board = family.board(kind, MomentAt(started), node_.path());
+    MarkTextFiles(board, mark);
     PrepareNode(node_.path(), board);
 
     DoorProcess door(node_.path(), Options(board, kind));
@@ -259,6 +298,16 @@ TEST_P(DropFiles, LocalCallReturnsByQ) {
 
 TEST_P(DropFiles, LocalCallLogsOffByG) {
   Call(CallKind::kLocal, Leaving::kLogOff);
+}
+
+// DOS editors and many board utilities end a text file with Ctrl-Z: the
+// door reads to the mark and writes back the same lines as without it.
+TEST_P(DropFiles, ACtrlZAfterTheLastLineIsTheEndOfTheFile) {
+  Call(CallKind::kRemote, Leaving::kReturn, DosMark::kAfterTheLastLine);
+}
+
+TEST_P(DropFiles, ACtrlZForTheLastLineEndIsTheEndOfTheFile) {
+  Call(CallKind::kRemote, Leaving::kReturn, DosMark::kForTheLastLineEnd);
 }
 
 TEST_P(DropFiles, DamagedFilesEndTheCallAndNothingGoesBack) {

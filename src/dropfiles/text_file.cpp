@@ -17,6 +17,8 @@
 namespace telvo {
 namespace {
 
+constexpr char kCtrlZ = 26;
+
 [[noreturn]] void ThrowErrno(int err, const std::string& path) {
   throw RunTimeError(ErrorNumberForErrno(err),
                      path + ": " + std::strerror(err));
@@ -97,7 +99,8 @@ void RemoveLeftTemporaries(const std::string& dir, const std::string& base) {
 
 }  // namespace
 
-TextReader::TextReader(std::string path) : path_(std::move(path)) {
+TextReader::TextReader(std::string path, FileEnd end)
+    : path_(std::move(path)), end_of_file_(end) {
   fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) ThrowErrno(errno, path_);
   struct stat st;
@@ -127,7 +130,14 @@ bool TextReader::Fill() {
   begin_ = 0;
   end_ = static_cast<std::size_t>(n);
   at_eof_ = n == 0;
-  return n > 0;
+  if (end_of_file_ == FileEnd::kCtrlZ) {
+    const char* const mark = std::find(buffer_, buffer_ + end_, kCtrlZ);
+    if (mark != buffer_ + end_) {
+      end_ = static_cast<std::size_t>(mark - buffer_);
+      at_eof_ = true;
+    }
+  }
+  return end_ > 0;
 }
 
 bool TextReader::ReadLine(std::string& line) {
@@ -165,8 +175,8 @@ bool TextReader::ReadLine(std::string& line) {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path,
-                                       std::size_t max_lines) {
-  TextReader reader(path);
+                                       std::size_t max_lines, FileEnd end) {
+  TextReader reader(path, end);
   std::vector<std::string> lines;
   std::string line;
   while (lines.size() < max_lines && reader.ReadLine(line)) {

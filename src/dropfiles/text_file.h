@@ -17,11 +17,16 @@ namespace telvo {
 // use, and reading stops with Out of String Space instead of eating memory.
 inline constexpr std::size_t kMaxTextLine = 64 * 1024;
 
+// Where a text file ends. DOS editors and many board utilities close a file
+// with Ctrl-Z (26), and DOS reads no further than that mark: for the files
+// boards write, the first Ctrl-Z is the end, never a line or part of one.
+enum class FileEnd { kLength, kCtrlZ };
+
 // Reads one text file line by line. Opening a missing or unreadable file
 // throws RunTimeError with the errno's error number.
 class TextReader {
  public:
-  explicit TextReader(std::string path);
+  explicit TextReader(std::string path, FileEnd end = FileEnd::kLength);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -38,6 +43,7 @@ class TextReader {
   bool Fill();
 
   std::string path_;
+  FileEnd end_of_file_;
   int fd_ = -1;
   std::int64_t size_ = 0;
   char buffer_[8192];
@@ -49,7 +55,8 @@ class TextReader {
 // Up to max_lines lines of the file at path (all of them by default).
 std::vector<std::string> ReadTextLines(
     const std::string& path,
-    std::size_t max_lines = std::numeric_limits<std::size_t>::max());
+    std::size_t max_lines = std::numeric_limits<std::size_t>::max(),
+    FileEnd end = FileEnd::kLength);
 
 // Replaces the file at path with the lines, each ended by CR LF. The new file
 // keeps the old one's permission bits; on failure the old file is untouched,

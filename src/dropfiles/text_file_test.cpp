@@ -103,6 +103,29 @@ TEST_F(TextFile, EveryKindOfLineEndReadsAlike) {
   EXPECT_EQ(ReadTextLines(Put("t.txt", "1\n2\n3\n"), 2), (Lines{"1", "2"}));
 }
 
+// Files that boards write end at a DOS editor's Ctrl-Z, wherever it falls;
+// other text files keep it as a character like any other.
+TEST_F(TextFile, ACtrlZEndsABoardsFile) {
+  struct Case {
+    std::string bytes;
+    Lines expected;
+  } cases[] = {
+      {"a\r\nb\r\n\x1a", {"a", "b"}},
+      {"a\r\nb\x1a", {"a", "b"}},
+      {"a\r\nb\r\x1a\nc\r\n", {"a", "b"}},
+      {"a\r\n\x1a\x1a\x1a", {"a"}},
+      {"\x1a", {}},
+      // The mark beyond the first read still ends the file.
+      {std::string(9000, 'x') + "\r\n\x1ay\r\n", {std::string(9000, 'x')}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Put("t.txt", c.bytes);
+    EXPECT_EQ(ReadTextLines(path, 99, FileEnd::kCtrlZ), c.expected)
+        << testing::PrintToString(c.bytes.substr(0, 20));
+  }
+  EXPECT_EQ(ReadTextLines(Put("t.txt", "a\r\nb\x1a")), (Lines{"a", "b\x1a"}));
+}
+
 TEST_F(TextFile, LineOverTheCapIsOutOfStringSpace) {
   std::string longest(kMaxTextLine, 'x');
   EXPECT_EQ(ReadTextLines(Put("ok.txt", longest + "\r\n")), Lines{longest});
