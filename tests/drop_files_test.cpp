@@ -135,29 +135,19 @@ bool IsTextFile(const std::string& name) {
   return kText.contains(name);
 }
 
-// The board's text files carry the mark. A file the door leaves alone keeps
-// it; one it writes back has it nowhere, neither as a line nor in one.
-void MarkTextFiles(BoardCall& board, DosMark mark) {
-  if (mark == DosMark::kNone) return;
-  const NodeFiles original = board.files;
+// The board's text files with the mark; returns them as they were without.
+NodeFiles MarkTextFiles(BoardCall& board, DosMark mark) {
+  NodeFiles unmarked;
+  if (mark == DosMark::kNone) return unmarked;
   for (auto& [name, bytes] : board.files) {
     if (!IsTextFile(name)) continue;
+    unmarked[name] = bytes;
     if (mark == DosMark::kForTheLastLineEnd && bytes.ends_with("\r\n")) {
       bytes.resize(bytes.size() - 2);
     }
     bytes += '\x1a';
   }
-  board.after = [after = board.after, original, marked = board.files](
-                    Leaving how, const CallTimes& t) {
-    NodeFiles files = after(how, t);
-    for (auto& [name, bytes] : files) {
-      const auto was = original.find(name);
-      if (was != original.end() && bytes == was->second) {
-        bytes = marked.at(name);
-      }
-    }
-    return files;
-  };
+  return unmarked;
 }
 
 class DropFiles : public ::testing::TestWithParam<Family> {
@@ -193,7 +183,7 @@ class DropFiles : public ::testing::TestWithParam<Family> {
     const Family& family = GetParam();
     const std::time_t started = std::time(nullptr);
     BoardCall board = family.board(kind, MomentAt(started), node_.path());
-    MarkTextFiles(board, mark);
+    const NodeFiles unmarked = MarkTextFiles(board, mark);
     PrepareNode(node_.path(), board);
 
     DoorProcess door(node_.path(), Options(board, kind));
@@ -229,7 +219,7 @@ class DropFiles : public ::testing::TestWithParam<Family> {
           << screen.Text();
       EXPECT_EQ(door.WaitForExit(), 62);
     }
-    ExpectWrittenBack(board, how, started, std::time(nullptr));
+    ExpectWrittenBack(board, how, started, std::time(nullptr), unmarked);
   }
 
   // Name, rate and node on row 24, level on row 25, and the time figures as
@@ -262,9 +252,16 @@ class DropFiles : public ::testing::TestWithParam<Family> {
 
   // The board's files are as the family's writer must leave them, for some
   // order of start, last reckoning and writing within the call's minutes.
+  // A file that had a DOS mark added (unmarked holds it as it was without)
+  // still has it, byte for byte, only when it was not written back: a writer
+  // ends every line, so a mark it carried would come back with a line end.
   void ExpectWrittenBack(const BoardCall& board, Leaving how,
-                         std::time_t started, std::time_t ended) {
-    const NodeFiles actual = BoardPart(Snapshot(node_.path()));
+                         std::time_t started, std::time_t ended,
+                         const NodeFiles& unmarked) {
+    NodeFiles actual = BoardPart(Snapshot(node_.path()));
+    for (const auto& [name, bytes] : unmarked) {
+      if (actual[name] == board.files.at(name)) actual[name] = bytes;
+    }
     const std::vector<std::time_t> minutes = MinutesBetween(started, ended);
     NodeFiles closest;
     for (std::size_t d = 0; d < minutes.size(); ++d) {
