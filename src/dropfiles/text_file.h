@@ -18,8 +18,9 @@ namespace telvo {
 inline constexpr std::size_t kMaxTextLine = 64 * 1024;
 
 // Where a text file ends. DOS editors and many board utilities close a file
-// with Ctrl-Z (26), and DOS reads no further than that mark: for the files
-// boards write, the first Ctrl-Z is the end, never a line or part of one.
+// with Ctrl-Z (26): for the files boards write, Ctrl-Z bytes at the very end
+// are that mark, never a line or part of one. Anywhere else a Ctrl-Z is a
+// byte like any other, so garbage is still read as garbage.
 enum class FileEnd { kLength, kCtrlZ };
 
 // Reads one text file line by line. Opening a missing or unreadable file
@@ -41,10 +42,13 @@ class TextReader {
 
  private:
   bool Fill();
+  // Where the text ends before the Ctrl-Z bytes the file ends with.
+  std::int64_t TextEndBeforeMark();
 
   std::string path_;
-  FileEnd end_of_file_;
   int fd_ = -1;
+  // Bytes still to be read as text; -1 when the file's end decides.
+  std::int64_t text_left_ = -1;
   std::int64_t size_ = 0;
   char buffer_[8192];
   std::size_t begin_ = 0, end_ = 0;

@@ -103,20 +103,22 @@ TEST_F(TextFile, EveryKindOfLineEndReadsAlike) {
   EXPECT_EQ(ReadTextLines(Put("t.txt", "1\n2\n3\n"), 2), (Lines{"1", "2"}));
 }
 
-// Files that boards write end at a DOS editor's Ctrl-Z, wherever it falls;
-// other text files keep it as a character like any other.
-TEST_F(TextFile, ACtrlZEndsABoardsFile) {
+// Files that boards write may end in a DOS editor's Ctrl-Z mark, which is
+// no line; anywhere else, and in other text files, a Ctrl-Z is a character
+// like any other.
+TEST_F(TextFile, CtrlZAtTheEndOfABoardsFileIsNoText) {
   struct Case {
     std::string bytes;
     Lines expected;
   } cases[] = {
       {"a\r\nb\r\n\x1a", {"a", "b"}},
       {"a\r\nb\x1a", {"a", "b"}},
-      {"a\r\nb\r\x1a\nc\r\n", {"a", "b"}},
       {"a\r\n\x1a\x1a\x1a", {"a"}},
       {"\x1a", {}},
-      // The mark beyond the first read still ends the file.
-      {std::string(9000, 'x') + "\r\n\x1ay\r\n", {std::string(9000, 'x')}},
+      {"a\x1a\r\nb\x1a\x1az\x1a", {"a\x1a", "b\x1a\x1az"}},
+      // Marks filling more than the last read's worth of the file.
+      {"a\r\n" + std::string(9000, '\x1a'), {"a"}},
+      {std::string(9000, 'x') + "\r\ny\x1a", {std::string(9000, 'x'), "y"}},
   };
   for (const Case& c : cases) {
     const std::string path = Put("t.txt", c.bytes);
