@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "lowlevel/run_time_error.h"
+#include "errors/run_time_error.h"
 
 namespace telvo {
 
