@@ -55,7 +55,8 @@ TEST(TextCaptureTest, TakesLinesAsTheCallerSendsThem) {
        CaptureState::kEnded,
        {"one", "two"}},
       {"Ctrl-Z on a fresh line",
-       "one\r\x1a" "after\r",
+       "one\r\x1a"
+       "after\r",
        CaptureState::kEnded,
        {"one"}},
       {"Ctrl-C abandons", "one\rtw\x03", CaptureState::kAbandoned, {}},
