@@ -66,7 +66,11 @@ double DoorMillis(DoorProcess& door, const std::string& name,
   const bench::SteadyTime start = bench::Now();
   bench::Send(fd, paste + ".\r");
   const std::size_t stored = bench::ReadPast(fd, got, kStored, ready);
-  if (stored == std::string::npos) throw std::runtime_error("not stored");
+  if (stored == std::string::npos) {
+    // The door's last words say why (a refused name, a text too long).
+    const std::size_t tail = got.size() > 600 ? got.size() - 600 : 0;
+    throw std::runtime_error("not stored: " + got.substr(tail));
+  }
   const double ms = bench::MillisBetween(start, bench::Now());
   bench::Send(fd, "\r");
   if (bench::ReadPast(fd, got, "Your Choice? ", stored) == std::string::npos) {
@@ -120,7 +124,8 @@ int main() {
   const std::string paste = Paste();
   std::vector<double> door_ms, cat_ms, ratios;
   for (int round = 1; round <= kRounds; ++round) {
-    const std::string name = "PASTE" + std::to_string(round) + ".TXT";
+    // Lower case: a capital H, K, M or P from the caller is a cursor key.
+    const std::string name = "paste" + std::to_string(round) + ".txt";
     door_ms.push_back(DoorMillis(door, name, paste));
     cat_ms.push_back(CatMillis(node.path() + "/CAT.TXT", paste));
     ratios.push_back(cat_ms.back() / door_ms.back());
