@@ -7,6 +7,7 @@
 // the verdict.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -50,6 +51,17 @@ std::string Paste() {
   return text;
 }
 
+// Reads what the door sends until nothing has come for a moment.
+void WaitForQuiet(int fd, std::string& got) {
+  constexpr int kQuietMs = 50;
+  for (pollfd ready{fd, POLLIN, 0}; poll(&ready, 1, kQuietMs) > 0;) {
+    char buffer[4096];
+    const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n <= 0) throw std::runtime_error("the line is gone");
+    got.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 // The door from the paste to its word that the file is stored; leaves it at
 // the menu again.
 double DoorMillis(DoorProcess& door, const std::string& name,
@@ -63,6 +75,9 @@ double DoorMillis(DoorProcess& door, const std::string& name,
   bench::Send(fd, name + "\r");
   const std::size_t ready = bench::ReadPast(fd, got, kReady, 0);
   if (ready == std::string::npos) throw std::runtime_error("no instructions");
+  // As a person would, the paste starts once the door has finished talking:
+  // what it sends meanwhile must not share the line with the paste.
+  WaitForQuiet(fd, got);
   const bench::SteadyTime start = bench::Now();
   bench::Send(fd, paste + ".\r");
   const std::size_t stored = bench::ReadPast(fd, got, kStored, ready);
