@@ -4,7 +4,7 @@
 // Layout (integers signed 16-bit little-endian, text blank-padded):
 //   0  Name          30 bytes, cut at 30
 //  30  PageCredits    2
-//  32  Protocol       2   0 none chosen, 1..6 the transfer protocols
+//  32  Protocol       2   0 none chosen, 1..7 the transfer protocols
 //  34  PagesSent      2
 //  36  LongDistance   1   'Y' or 'N'
 //  37  Reserved      49   '0' when created, carried unchanged afterwards

@@ -15,7 +15,7 @@ namespace telvo {
 namespace {
 
 constexpr std::int16_t kFirstProtocol = 1;
-constexpr std::int16_t kLastProtocol = 6;
+constexpr std::int16_t kLastProtocol = 7;
 
 void DrawProtocolMenu(FaxService& service) {
   Display& display = service.door.display;
@@ -23,7 +23,7 @@ void DrawProtocolMenu(FaxService& service) {
   ClearScreen(display, background);
   BoxIt(display, {.top = 1,
                   .left = 23,
-                  .bottom = 12,
+                  .bottom = 13,
                   .right = 54,
                   .style = 2,
                   .frameFg = 3,
@@ -52,7 +52,7 @@ void DrawProtocolMenu(FaxService& service) {
     PrintMarkup(display, kProtocolMenuLines[n],
                 {.fg = 14, .bg = 1, .newline = true});
   }
-  PrintMarkup(display, std::string_view("7."), {.fg = 12, .bg = 1, .col = 28});
+  PrintMarkup(display, std::string_view("8."), {.fg = 12, .bg = 1, .col = 28});
   PrintMarkup(display, std::string_view("  Return to Main Menu"),
               {.fg = 10, .bg = 1, .newline = true});
   NewLines(display, 1);

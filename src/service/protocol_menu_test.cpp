@@ -29,19 +29,20 @@ class ProtocolMenuTest : public testing::ServiceCallFixture {
   }
 };
 
-TEST_F(ProtocolMenuTest, ShowsTheSixProtocolsAndMarksTheStoredOne) {
-  for (std::int16_t stored = 0; stored <= 6; ++stored) {
+TEST_F(ProtocolMenuTest, ShowsTheSevenProtocolsAndMarksTheStoredOne) {
+  for (std::int16_t stored = 0; stored <= 7; ++stored) {
     SCOPED_TRACE(stored);
     service.AccountBuffer.Protocol = stored;
-    line->Queue("7");
+    line->Queue("8");
     ProtocolMenu(service);
 
     EXPECT_NE(call.Row(1).find("Telvo Protocol Menu"), std::string::npos);
     EXPECT_EQ(call.console.CellAt(1, 23).ch, 0xC9);
-    EXPECT_EQ(call.console.CellAt(12, 54).ch, 0xBC);
-    const char* names[] = {"XModem CRC", "XModem 1K",   "XModem 1K-G",
-                           "YModem",     "YModem 1K-G", "Zmodem"};
-    for (int n = 1; n <= 6; ++n) {
+    EXPECT_EQ(call.console.CellAt(13, 54).ch, 0xBC);
+    const char* names[] = {
+        "XModem CRC",  "XModem 1K", "XModem 1K-G",         "YModem",
+        "YModem 1K-G", "Zmodem",    "Text (type or paste)"};
+    for (int n = 1; n <= 7; ++n) {
       const int row = n + 2;
       EXPECT_EQ(Text(row, 28, 4 + std::string(names[n - 1]).size()),
                 std::to_string(n) + ".  " + names[n - 1]);
@@ -49,18 +50,19 @@ TEST_F(ProtocolMenuTest, ShowsTheSixProtocolsAndMarksTheStoredOne) {
       EXPECT_EQ(call.console.CellAt(row, 31).attr, ColourAttribute(14, 1));
       EXPECT_EQ(Text(row, 25, 2), n == stored ? "->" : "  ");
     }
-    EXPECT_EQ(Text(9, 28, 23), "7.  Return to Main Menu");
-    EXPECT_EQ(Text(11, 28, 21), "Make Your Selection :");
+    EXPECT_EQ(Text(10, 28, 23), "8.  Return to Main Menu");
+    EXPECT_EQ(Text(12, 28, 21), "Make Your Selection :");
     EXPECT_FALSE(line->DataReady());
   }
 }
 
-TEST_F(ProtocolMenuTest, OneToSixIsStoredAtOnceAnythingElseChangesNothing) {
+TEST_F(ProtocolMenuTest, OneToSevenIsStoredAtOnceAnythingElseChangesNothing) {
   const struct {
     std::string_view key;
     std::int16_t stored;  // 0: the account is left as it was
-  } cases[] = {{"1", 1},  {"6", 6}, {"4", 4}, {"7", 0},     {"0", 0},
-               {"\r", 0}, {"x", 0}, {"-", 0}, {"\0H"sv, 0}, {"\0P"sv, 0}};
+  } cases[] = {{"1", 1}, {"6", 6}, {"4", 4},     {"7", 7},
+               {"8", 0}, {"9", 0}, {"0", 0},     {"\r", 0},
+               {"x", 0}, {"-", 0}, {"\0H"sv, 0}, {"\0P"sv, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.key));
     service.AccountBuffer.Protocol = 3;

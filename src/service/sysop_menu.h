@@ -10,13 +10,14 @@
 
 namespace telvo {
 
-// Protocol names by Protocol value 0 to 6: the table's fit its 6-character
+// Protocol names by Protocol value 0 to 7: the table's fit its 6-character
 // column, the detail view's are longer.
-inline constexpr std::array<std::string_view, 7> kListingProtocolNames = {
-    " None ", " X CRC", " X 1K ", "X 1K G", "Ymodem", "Y 1K G", "Zmodem"};
-inline constexpr std::array<std::string_view, 7> kDetailProtocolNames = {
+inline constexpr std::array<std::string_view, 8> kListingProtocolNames = {
+    " None ", " X CRC", " X 1K ", "X 1K G",
+    "Ymodem", "Y 1K G", "Zmodem", " Text "};
+inline constexpr std::array<std::string_view, 8> kDetailProtocolNames = {
     "   None    ", " Xmodem CRC", " Xmodem 1K ", "Xmodem 1K-G",
-    "Ymodem",      "Ymodem 1K-G", "Zmodem"};
+    "Ymodem",      "Ymodem 1K-G", "Zmodem",      "Text"};
 // The table's protocol column for a value no protocol has.
 inline constexpr std::string_view kListingUnknownProtocol = " ???? ";
 

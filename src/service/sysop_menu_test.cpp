@@ -119,7 +119,8 @@ TEST_F(SysopMenuTest, ListShowsOneAlignedRowPerAccount) {
       Account("P4", 0, 0, 4, 'N'),
       Account("P5", 0, 0, 5, 'N'),
       Account("P6", 0, 0, 6, 'N'),
-      Account("P7", 0, 0, 7, 'N'),    // no such protocol
+      Account("P7", 0, 0, 7, 'N'),
+      Account("P8", 0, 0, 8, 'N'),    // no such protocol
       Account("P-1", 0, 0, -1, 'N'),  // nor this
   };
   WriteAccounts(records);
@@ -136,8 +137,9 @@ TEST_F(SysopMenuTest, ListShowsOneAlignedRowPerAccount) {
       "  5  P4                                  0       0  Ymodem   N ",
       "  6  P5                                  0       0  Y 1K G   N ",
       "  7  P6                                  0       0  Zmodem   N ",
-      "  8  P7                                  0       0   ????    N ",
-      "  9  P-1                                 0       0   ????    N ",
+      "  8  P7                                  0       0   Text    N ",
+      "  9  P8                                  0       0   ????    N ",
+      " 10  P-1                                 0       0   ????    N ",
   };
   for (std::size_t i = 0; i < expected.size(); ++i) {
     SCOPED_TRACE(i);
@@ -147,7 +149,7 @@ TEST_F(SysopMenuTest, ListShowsOneAlignedRowPerAccount) {
               i < 2 ? ColourAttribute(2, 0) : ColourAttribute(15, 0));
   }
   EXPECT_EQ(call.Row(15), std::string(80, ' ')) << "the screen was cleared";
-  EXPECT_EQ(call.door.display.CurRow, 12);
+  EXPECT_EQ(call.door.display.CurRow, 13);
   EXPECT_EQ(call.door.display.CurCol, 1);
 }
 
@@ -178,7 +180,8 @@ TEST_F(SysopMenuTest, ShowAccountFieldsShowsFieldsAToD) {
                {4, "Ymodem"},
                {5, "Ymodem 1K-G"},
                {6, "Zmodem"},
-               {7, ""},
+               {7, "Text"},
+               {8, ""},
                {-3, ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.protocol);

@@ -18,13 +18,14 @@
 #include "platform/programs.h"
 #include "screen/markup.h"
 #include "service/protocol_menu.h"
+#include "service/typed_upload.h"
 #include "service/upload_name.h"
 
 namespace telvo {
 namespace {
 
 constexpr std::int16_t kFirstProtocol = 1;
-constexpr std::int16_t kLastProtocol = 6;
+constexpr std::int16_t kLastProtocol = kTypedTextProtocol;
 
 bool ProtocolChosen(std::int16_t protocol) {
   return protocol >= kFirstProtocol && protocol <= kLastProtocol;
@@ -139,7 +140,11 @@ void UploadFile(FaxService& service) {
                 "}Upload} " + service.UploadFileName + " }now, using} ",
                 {.fg = 14});
     PrintMarkup(display, protocol.name, {.fg = 12, .newline = true});
-    RunBatchFile(door, protocol, service.UploadFileName);
+    if (service.AccountBuffer.Protocol == kTypedTextProtocol) {
+      UploadTypedText(door, service.UploadFileName);
+    } else {
+      RunBatchFile(door, protocol, service.UploadFileName);
+    }
   });
 }
 

@@ -156,7 +156,7 @@ TEST_F(UploadFileTest, RefusedNamesSayWhyAndChangeNothing) {
 TEST_F(UploadFileTest, WithoutAProtocolTheMenuComesFirst) {
   service.AccountBuffer.Protocol = 0;
   WriteBackAccount(service);
-  line->Queue("letter.txt\r7");
+  line->Queue("letter.txt\r8");
   UploadFile(service);
   EXPECT_TRUE(Shows("Make Your Selection :"));
   EXPECT_TRUE(call.programs.runs.empty());
