@@ -20,19 +20,19 @@ std::int64_t AsSeconds(const LocalTime& t) {
   return static_cast<std::int64_t>(timegm(&parts));
 }
 
-LocalTime FromSeconds(std::int64_t seconds) {
+LocalTime FromMillis(std::int64_t millis) {
+  std::int64_t seconds = millis / kMillisPerSecond;
+  if (millis % kMillisPerSecond < 0) --seconds;
   const std::time_t time = static_cast<std::time_t>(seconds);
   std::tm parts{};
   gmtime_r(&time, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
-}
-
-// Whole seconds since the start, rounding down also before it.
-std::int64_t WholeSeconds(std::int64_t millis) {
-  std::int64_t seconds = millis / kMillisPerSecond;
-  if (millis % kMillisPerSecond < 0) --seconds;
-  return seconds;
+  return LocalTime{parts.tm_year + 1900,
+                   parts.tm_mon + 1,
+                   parts.tm_mday,
+                   parts.tm_hour,
+                   parts.tm_min,
+                   parts.tm_sec,
+                   static_cast<int>(millis - seconds * kMillisPerSecond)};
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ CallClock::CallClock(Clock& clock) : clock_(clock) { Start(); }
 
 LocalTime CallClock::Start() {
   const LocalTime wall = clock_.Now();
-  start_seconds_ = AsSeconds(wall);
+  start_millis_ = AsSeconds(wall) * kMillisPerSecond + wall.millisecond;
   start_steady_ = clock_.SteadyMillis();
   return wall;
 }
@@ -49,13 +49,12 @@ LocalTime CallClock::Start() {
 LocalTime CallClock::Now() { return At(clock_.SteadyMillis()); }
 
 LocalTime CallClock::At(std::int64_t steady_millis) const {
-  return FromSeconds(start_seconds_ +
-                     WholeSeconds(steady_millis - start_steady_));
+  return FromMillis(start_millis_ + (steady_millis - start_steady_));
 }
 
 std::int64_t CallClock::NextSecondAt(std::int64_t steady_millis) const {
-  return start_steady_ +
-         (WholeSeconds(steady_millis - start_steady_) + 1) * kMillisPerSecond;
+  const LocalTime now = At(steady_millis);
+  return steady_millis + kMillisPerSecond - now.millisecond;
 }
 
 }  // namespace telvo

@@ -29,7 +29,7 @@ class CallClock {
 
  private:
   Clock& clock_;
-  std::int64_t start_seconds_ = 0;  // the wall time at the start, as UTC
+  std::int64_t start_millis_ = 0;  // the wall time at the start, as UTC
   std::int64_t start_steady_ = 0;
 };
 

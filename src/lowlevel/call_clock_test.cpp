@@ -59,15 +59,15 @@ TEST(CallClock, CountsOnFromTheStartWhateverTheWallClockDoes) {
   }
 }
 
-TEST(CallClock, SecondsTurnOnTheSteadyCountFromTheStart) {
+TEST(CallClock, SecondsTurnWhenTheWallClocksDo) {
   FakeClock wall({2026, 12, 12, 10, 0, 0});
   wall.Advance(milliseconds(400));
   CallClock call(wall);
-  EXPECT_EQ(call.NextSecondAt(400), 1400);
-  EXPECT_EQ(call.NextSecondAt(1399), 1400);
-  EXPECT_EQ(call.NextSecondAt(1400), 2400);
-  EXPECT_EQ(call.At(1399).second, 0);
-  EXPECT_EQ(call.At(1400).second, 1);
+  EXPECT_EQ(call.NextSecondAt(400), 1000);
+  EXPECT_EQ(call.NextSecondAt(999), 1000);
+  EXPECT_EQ(call.NextSecondAt(1000), 2000);
+  EXPECT_EQ(call.At(999).second, 0);
+  EXPECT_EQ(call.At(1000).second, 1);
 
   // A new start takes the wall clock as it reads then, jumps included.
   wall.ShiftWall(hours(2));

@@ -25,8 +25,13 @@ LocalTime FakeClock::Now() {
   std::time_t now = static_cast<std::time_t>(start_seconds_ + steady_ms_ / 1000);
   std::tm parts{};
   gmtime_r(&now, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  return LocalTime{parts.tm_year + 1900,
+                   parts.tm_mon + 1,
+                   parts.tm_mday,
+                   parts.tm_hour,
+                   parts.tm_min,
+                   parts.tm_sec,
+                   static_cast<int>(steady_ms_ % 1000)};
 }
 
 void FakeClock::Set(LocalTime time) {
