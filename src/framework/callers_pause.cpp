@@ -34,7 +34,7 @@ void WatchCallersPause(Door& door) {
   if (!door.line) return;
   door.line->ArmPauseWatch(
       [&door, held_since = std::int32_t{0}](bool hold_begins) mutable {
-        if (hold_begins) held_since = ClockSeconds(door.clock());
+        if (hold_begins) held_since = ClockSeconds(door.call_clock());
         WaitForCallerOrStop(door);
         if (door.stop_requested()) CarrierLost(door);
         // Nothing refreshes the time left while output is held, and the held

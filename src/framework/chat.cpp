@@ -33,7 +33,7 @@ void Chat(Door& door) {
   CallerInfo& caller = door.caller;
   Console& console = door.console();
 
-  door.LastKeyTime = ClockSeconds(door.clock());
+  door.LastKeyTime = ClockSeconds(door.call_clock());
   // The sysop must see the chat even with the local display switched off.
   const std::int16_t display_before = caller.LocalDisplay;
   if (!display.LocalDisplayOn()) {
@@ -44,9 +44,12 @@ void Chat(Door& door) {
   std::int16_t bg = 0;
   ClearScreen(display, bg);
 
-  const LocalTime start = door.clock().Now();
-  PrintMarkup(display, "Sysop CHAT active at " + HoursMinutes(start),
+  // The times shown are the wall's; the minutes given back are counted on the
+  // call's clock, which a change to or from summer time does not move.
+  PrintMarkup(display,
+              "Sysop CHAT active at " + HoursMinutes(door.clock().Now()),
               MarkupOptions{.fg = 15, .newline = 1});
+  const int start_minute = MinuteOfDay(door.call_clock().Now());
 
   door.InChat = 1;
   display.CurRow = 3;
@@ -63,10 +66,10 @@ void Chat(Door& door) {
   CheckTimeLimits(door, door.LastKeyTime);
 
   NewLines(display, 2);
-  const LocalTime end = door.clock().Now();
-  PrintMarkup(display, "Sysop CHAT ended at " + HoursMinutes(end),
+  PrintMarkup(display,
+              "Sysop CHAT ended at " + HoursMinutes(door.clock().Now()),
               MarkupOptions{.fg = 15, .newline = 1});
-  int chat_minutes = MinuteOfDay(end) - MinuteOfDay(start);
+  int chat_minutes = MinuteOfDay(door.call_clock().Now()) - start_minute;
   // A chat across midnight would otherwise take a day's minutes away.
   if (chat_minutes < 0) chat_minutes += 24 * 60;
   const int adjusted = caller.TimeAdjust - chat_minutes;

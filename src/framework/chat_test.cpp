@@ -213,6 +213,28 @@ TEST_F(ChatTest, MinutesAcrossMidnightAreGivenBackToo) {
   EXPECT_EQ(door.display.InputText, "");
 }
 
+TEST_F(ChatTest, ClocksGoingForwardOrBackGiveBackOnlyTheRealMinutes) {
+  // Two chats of five minutes: in the first the clocks go forward an hour,
+  // in the second back again. The times shown are the wall's.
+  Play({[&] {
+    clock.ShiftWall(std::chrono::hours(1));
+    clock.Set({2026, 12, 12, 12, 3, 0});
+    Type(kEsc);
+  }});
+  Chat(door);
+  EXPECT_TRUE(Shows("Sysop CHAT ended at 12:03"));
+  EXPECT_EQ(door.caller.TimeAdjust, -5);
+
+  Play({[&] {
+    clock.ShiftWall(std::chrono::hours(-1));
+    clock.Set({2026, 12, 12, 11, 8, 0});
+    Type(kEsc);
+  }});
+  Chat(door);
+  EXPECT_TRUE(Shows("Sysop CHAT ended at 11:08"));
+  EXPECT_EQ(door.caller.TimeAdjust, -10);
+}
+
 TEST_F(ChatTest, SysopSeesTheChatWithTheDisplayOff) {
   SetLocalDisplay(door, false);
   std::string on_screen;

@@ -44,6 +44,7 @@ class Door {
 
   Console& console() { return platform.console; }
   Clock& clock() { return platform.clock; }
+  CallClock& call_clock() { return display.call_clock; }
 
   // Opens the caller's line for a remote call (kept open until ReleaseLine).
   void OpenLine();

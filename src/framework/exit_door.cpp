@@ -11,6 +11,7 @@
 #include "lowlevel/delay.h"
 #include "screen/error_log.h"
 #include "screen/markup.h"
+#include "screen/time_figures.h"
 
 namespace telvo {
 namespace {
@@ -85,6 +86,10 @@ void ExitDoor(Door& door, std::string_view how) {
     if (Is(how, 'Y')) SayGoodbye(door);
     if (Is(how, 'G')) door.caller.LogOffRequested = 1;
 
+    // The board gets the minutes as they stand now: the status line's last
+    // figures may be from before a long transfer, or never refreshed at all
+    // while the local display is off.
+    ComputeTimeFigures(door.display);
     WriteBackOrComplain(door);
 
     int status = 0;

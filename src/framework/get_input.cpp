@@ -20,26 +20,18 @@ namespace telvo {
 namespace {
 
 constexpr std::int32_t kSecondsPerDay = 86400;
-constexpr std::int64_t kMillisPerSecond = 1000;
-// When the time of day lags the steady count, the next second is only a
-// moment away: look again after this long rather than not waiting at all.
-constexpr std::int64_t kLateSecondRetryMillis = 10;
 
 constexpr char kBackspace = 8;
 constexpr char kEnter = 13;
 constexpr std::string_view kRubOut = "\b \b";
 
-// Seconds from `then` to `now`, both seconds since midnight. Every span here
-// is measured on the time of day, because LastKeyTime is one by contract and
-// other procedures set it. Taken modulo a day, a span that crosses midnight
-// comes out right; no span measured here comes near half a day (the longest
-// inactivity limit is nine hours), so a larger result can only mean the clock
-// was set back (the end of summer time), and that counts as no time at all
-// rather than as a day's idleness that would end the call.
+// Seconds from `then` to `now`, both seconds since midnight on the call's
+// clock. Every span here is measured on that time of day, because LastKeyTime
+// is one by contract and other procedures set it. The call's clock never
+// jumps, so taken modulo a day a span that crosses midnight comes out right.
 std::int32_t SecondsSince(std::int32_t now, std::int32_t then) {
   std::int32_t span = now - then;
   if (span < 0) span += kSecondsPerDay;
-  if (span > kSecondsPerDay / 2) return 0;
   return span;
 }
 
@@ -157,7 +149,8 @@ enum class Outcome { kGoOn, kEnd };
 // Step 7: backspace, Enter or a printable key from either keyboard, tested in
 // that order; the first that applies is the one handled.
 Outcome EditingKey(Door& door, std::string_view r, std::string_view l,
-                   std::int16_t maxLen, std::int16_t fg, std::int16_t bg) {
+                   std::int16_t maxLen, std::int16_t fg, std::int16_t bg,
+                   std::int32_t now) {
   Display& display = door.display;
   if (IsChar(r, kBackspace) || IsChar(l, kBackspace)) {
     Backspace(door);
@@ -170,7 +163,7 @@ Outcome EditingKey(Door& door, std::string_view r, std::string_view l,
   if (!IsPrintable(r) && !IsPrintable(l)) return Outcome::kGoOn;
   if (IsAbove127(r) || IsAbove127(l)) return Outcome::kGoOn;
 
-  door.LastKeyTime = ClockSeconds(door.clock());
+  door.LastKeyTime = now;
   // Both keyboards at once: the sysop's character wins. A sysop's hotkey in
   // the same pass is no character and leaves the caller's in place.
   const std::string_view key = IsPrintable(l) ? l : r;
@@ -187,8 +180,8 @@ Outcome EditingKey(Door& door, std::string_view r, std::string_view l,
 
 // Step 8: every local key counts as activity and goes to the sysop's keys;
 // the cursor keys are the caller's arrows instead once ArrowKeyMode is set.
-Outcome LocalKey(Door& door, std::string_view l) {
-  door.LastKeyTime = ClockSeconds(door.clock());
+Outcome LocalKey(Door& door, std::string_view l, std::int32_t now) {
+  door.LastKeyTime = now;
   const std::int16_t code = KeyCode(l);
   if (code % 256 == 0 && door.ArrowKeyMode != 0) {
     const std::string_view word =
@@ -202,26 +195,14 @@ Outcome LocalKey(Door& door, std::string_view l) {
   return OfferSysopKey(door, code) ? Outcome::kEnd : Outcome::kGoOn;
 }
 
-// The second of the day a pass last saw, and when on the steady count it
-// first saw it: the next second begins at most a second after that.
-struct SecondSeen {
-  std::int32_t second = -1;
-  std::int64_t since_millis = 0;
-
-  void Update(std::int32_t now, std::int64_t steady) {
-    if (now == second) return;
-    second = now;
-    since_millis = steady;
-  }
-};
-
 // Blocks between passes until there is work for the next one: a byte from
 // the caller, a key from the sysop (or a half-received key to decide), the
 // board's stop, or the next second, when the clock-driven checks (status
 // refresh, limits, time-out, port-reset windows) may have something to do.
-// All of them count in whole seconds, so the next second is the latest
-// moment to wake. Returns at once when input is already waiting.
-void WaitForWork(Door& door, const SecondSeen& seen) {
+// All of them count in whole seconds of the call's clock, so the steady
+// count's `next_second` is the latest moment to wake. Returns at once when
+// input is already waiting.
+void WaitForWork(Door& door, std::int64_t next_second) {
   Clock& clock = door.clock();
   Console& console = door.console();
   Line* line = RemoteLine(door);
@@ -236,11 +217,8 @@ void WaitForWork(Door& door, const SecondSeen& seen) {
   if (caller_deadline == 0) return;
   // A long pass (a port reset, a chat, a shell) may already be in a later
   // second.
-  if (ClockSeconds(clock) != seen.second) return;
-
-  std::int64_t wait =
-      seen.since_millis + kMillisPerSecond - clock.SteadyMillis();
-  if (wait <= 0) wait = kLateSecondRetryMillis;
+  std::int64_t wait = next_second - clock.SteadyMillis();
+  if (wait <= 0) return;
   if (key_deadline > 0 && key_deadline < wait) wait = key_deadline;
   if (caller_deadline > 0 && caller_deadline < wait) wait = caller_deadline;
 
@@ -263,16 +241,18 @@ void RunGetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
                  std::int16_t fg, std::int16_t bg) {
   Display& display = door.display;
   Clock& clock = door.clock();
+  CallClock& call_clock = door.call_clock();
 
   display.InputText.clear();
-  door.LastKeyTime = ClockSeconds(clock);
+  door.LastKeyTime = ClockSeconds(call_clock);
   const std::int32_t start = door.LastKeyTime;
   const std::int64_t limit = std::llabs(static_cast<long long>(timeout));
-  SecondSeen seen;
 
   for (;;) {
-    const std::int32_t now = ClockSeconds(clock);
-    seen.Update(now, clock.SteadyMillis());
+    // One reading of the clock serves the whole pass: every check and every
+    // key of the pass happen at the same moment.
+    const std::int64_t steady = clock.SteadyMillis();
+    const std::int32_t now = ClockSeconds(call_clock.At(steady));
     if (now % 30 == 0) {
       ShowStatus(display, kStatusTimesOnly);
     } else if (now % 181 == 0) {
@@ -285,8 +265,8 @@ void RunGetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
 
     // LastKeyTime 0 is midnight itself here, not "unset": passed on as the
     // same moment a day later, it keeps the inactivity limit counting.
-    CheckTimeLimits(door,
-                    door.LastKeyTime == 0 ? kSecondsPerDay : door.LastKeyTime);
+    CheckTimeLimits(
+        door, door.LastKeyTime == 0 ? kSecondsPerDay : door.LastKeyTime, now);
 
     const std::string r = CallerKey(door, line);
     const std::string l = door.console().ReadKey();
@@ -297,14 +277,14 @@ void RunGetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
       EndWithLineAdvance(door);
       return;
     }
-    if (EditingKey(door, r, l, maxLen, fg, bg) == Outcome::kEnd) return;
-    if (!l.empty() && LocalKey(door, l) == Outcome::kEnd) return;
+    if (EditingKey(door, r, l, maxLen, fg, bg, now) == Outcome::kEnd) return;
+    if (!l.empty() && LocalKey(door, l, now) == Outcome::kEnd) return;
 
-    if (timeout != 0 && SecondsSince(ClockSeconds(clock), start) > limit) {
+    if (timeout != 0 && SecondsSince(now, start) > limit) {
       display.InputText = kInputTimedOut;
       return;
     }
-    WaitForWork(door, seen);
+    WaitForWork(door, call_clock.NextSecondAt(steady));
   }
 }
 
@@ -317,13 +297,17 @@ void GetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
 }
 
 void CheckTimeLimits(Door& door, std::int32_t lastKey) {
+  CheckTimeLimits(door, lastKey, ClockSeconds(door.call_clock()));
+}
+
+void CheckTimeLimits(Door& door, std::int32_t lastKey, std::int32_t now) {
   UnderTrap(ErrorTrap::kFramework, [&] {
     Display& display = door.display;
     CallerInfo& caller = door.caller;
     Clock& clock = door.clock();
 
-    if (lastKey < 1) lastKey = ClockSeconds(clock);
-    const std::int32_t idle = SecondsSince(ClockSeconds(clock), lastKey);
+    if (lastKey < 1) lastKey = now;
+    const std::int32_t idle = SecondsSince(now, lastKey);
     if (door.KeyboardTimeout < 60) door.KeyboardTimeout = 300;
 
     if (idle > door.KeyboardTimeout) {

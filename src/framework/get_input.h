@@ -26,6 +26,9 @@ void GetInput(Door& door, std::int16_t maxLen, std::int32_t timeout, std::int16_
 // The inactivity and time-left rules; ends the call when one is broken.
 // Also resets a remote port that has been idle in its reset windows.
 void CheckTimeLimits(Door& door, std::int32_t lastKey);
+// The same at `now`, seconds since midnight on the call's clock, as the input
+// loop read it once for its pass.
+void CheckTimeLimits(Door& door, std::int32_t lastKey, std::int32_t now);
 
 // The first two bytes of a key as a little-endian number: a character's code,
 // or scan code x 256 for an extended local key (NUL + scan code).

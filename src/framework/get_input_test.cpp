@@ -123,7 +123,7 @@ struct Call {
 
   const std::string& Text() const { return door.display.InputText; }
   std::string Row(int row) const { return RowText(console, row); }
-  std::int32_t Now() { return ClockSeconds(clock); }
+  std::int32_t Now() { return ClockSeconds(door.call_clock()); }
 
   FakeClock clock;
   SysopKeyboard keyboard;
@@ -301,6 +301,44 @@ TEST(GetInput, InactivityLimitCountsAcrossMidnight) {
     } else {
       EXPECT_EQ(end, std::nullopt);
       EXPECT_EQ(call.Text(), "x");
+    }
+  }
+}
+
+TEST(GetInput, ClocksChangingForSummerTimeCountNothing) {
+  // A minute into the prompt the clocks go forward or back an hour. The
+  // inactivity limit and the time-out go on counting real seconds, and the
+  // caller's time is not an hour shorter, nor used up.
+  const struct {
+    std::chrono::hours shift;
+    std::int32_t timeout;
+    int key_at;
+    const char* input;  // null: the inactivity limit ends the call
+  } cases[] = {
+      {std::chrono::hours(1), 0, 200, "x"},
+      {std::chrono::hours(-1), 0, 200, "x"},
+      {std::chrono::hours(1), 0, 241, nullptr},
+      {std::chrono::hours(-1), 0, 241, nullptr},
+      {std::chrono::hours(1), 100, 90, "x"},
+      {std::chrono::hours(-1), 100, 110, "-1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.shift.count() << "h, time-out "
+                                      << c.timeout << ", key at " << c.key_at);
+    Call call({2026, 3, 29, 1, 59, 0});
+    call.clock.At(seconds(60), [&] { call.clock.ShiftWall(c.shift); });
+    call.CallerAt(c.key_at, "x\r");
+    const std::optional<int> end = call.Input(0, c.timeout);
+    EXPECT_EQ(call.line->sent().find("time has expired"), std::string::npos);
+    // Four minutes in the door at most: not an hour less.
+    EXPECT_GE(call.door.caller.TimeLeft, 590);
+    if (c.input == nullptr) {
+      EXPECT_EQ(end, 0);
+      EXPECT_NE(call.line->sent().find("Keyboard timeout after 4.0 minutes"),
+                std::string::npos);
+    } else {
+      EXPECT_EQ(end, std::nullopt);
+      EXPECT_EQ(call.Text(), c.input);
     }
   }
 }

@@ -124,9 +124,10 @@ void InitDoor(Door& door) {
 
     CallerInfo& caller = door.caller;
     caller.TimeAdjust = 0;
-    LocalTime now = door.clock().Now();
+    // The call's clock starts from this one reading of the wall clock.
+    const LocalTime now = door.call_clock().Start();
     door.display.DoorStartMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
-    door.LastKeyTime = ClockSeconds(door.clock());
+    door.LastKeyTime = ClockSeconds(now);
     door.ArrowKeyMode = 0;
 
     InterruptLine(door.arguments, door.platform.getenv, caller.ComIrq);

@@ -31,7 +31,7 @@ void SysopShell(Door& door) {
   if (status == kProgramAbandoned) CarrierLost(door);
 
   BlankLocalScreen(console);
-  door.LastKeyTime = ClockSeconds(door.clock());
+  door.LastKeyTime = ClockSeconds(door.call_clock());
   std::int16_t bg = 0;
   ClearScreen(display, bg);
   NewLines(display, 2);

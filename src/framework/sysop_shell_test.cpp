@@ -133,7 +133,8 @@ TEST_F(SysopShellTest, ShellRunsInTheTerminalsOwnModesWhileTheCallerWaits) {
   while (Line().DataReady()) waiting += static_cast<char>(Line().GetByte());
   EXPECT_EQ(waiting, "typed meanwhile");
 
-  EXPECT_EQ(door.LastKeyTime, ClockSeconds(clock)) << "idle counts from now";
+  EXPECT_EQ(door.LastKeyTime, ClockSeconds(door.call_clock()))
+      << "idle counts from now";
 
   // Both screens greet the caller back, centred.
   ScreenModel caller_screen;

@@ -16,6 +16,9 @@ namespace telvo {
 struct LocalTime {
   int year = 1980, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0;
+  // Into the second; lets a clock counted on from this one turn its seconds
+  // when the wall clock does.
+  int millisecond = 0;
 };
 
 class Clock {

@@ -1,5 +1,6 @@
 #include "platform/fake_clock.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace telvo {
@@ -24,12 +25,22 @@ LocalTime FakeClock::Now() {
   std::time_t now = static_cast<std::time_t>(start_seconds_ + steady_ms_ / 1000);
   std::tm parts{};
   gmtime_r(&now, &parts);
-  return LocalTime{parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
-                   parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+  return LocalTime{parts.tm_year + 1900,
+                   parts.tm_mon + 1,
+                   parts.tm_mday,
+                   parts.tm_hour,
+                   parts.tm_min,
+                   parts.tm_sec,
+                   static_cast<int>(steady_ms_ % 1000)};
 }
 
 void FakeClock::Set(LocalTime time) {
-  start_seconds_ = ToSeconds(time) - steady_ms_ / 1000;
+  const std::int64_t now = start_seconds_ + steady_ms_ / 1000;
+  steady_ms_ += std::max<std::int64_t>(0, ToSeconds(time) - now) * 1000;
+}
+
+void FakeClock::ShiftWall(std::chrono::seconds shift) {
+  start_seconds_ += shift.count();
 }
 
 void FakeClock::At(Millis after, std::function<void()> action) {
@@ -50,7 +61,8 @@ void FakeClock::Advance(Millis span) {
     steady_ms_ = std::max(steady_ms_, events_.begin()->first);
     RunDueEvents();
   }
-  steady_ms_ = target;
+  // An event may have let time pass beyond the target (Set).
+  steady_ms_ = std::max(steady_ms_, target);
 }
 
 int FakeClock::Wait(std::span<pollfd> fds, Millis timeout) {

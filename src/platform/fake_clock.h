@@ -21,7 +21,13 @@ class FakeClock : public Clock {
 
   // Moves time forward, running every event that falls due on the way.
   void Advance(Millis span);
+  // Time passes to `time` (not earlier than now) on the wall clock and the
+  // steady count alike, at once; events that fall due on the way run at the
+  // next wait. For a test that skips the minutes of a chat or a transfer.
   void Set(LocalTime time);
+  // The wall clock alone is put forward or back, as at a change to or from
+  // summer time or when the clock is set; the steady count does not move.
+  void ShiftWall(std::chrono::seconds shift);
   // Runs action once the clock reaches `after` from now (for example, a
   // caller who types a key 100 seconds into a wait).
   void At(Millis after, std::function<void()> action);

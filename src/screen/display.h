@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "dropfiles/caller_info.h"
+#include "lowlevel/call_clock.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line.h"
@@ -18,11 +19,13 @@ inline constexpr std::string_view kCrLf = "\r\n";
 
 struct Display {
   Display(CallerInfo& caller, Console& console, Clock& clock)
-      : caller(caller), console(console), clock(clock) {}
+      : caller(caller), console(console), clock(clock), call_clock(clock) {}
 
   CallerInfo& caller;
   Console& console;
+  // The wall clock, for what is shown; the call's clock, for every span.
   Clock& clock;
+  CallClock call_clock;
   // The caller's line once a remote call has opened it; null for a local call.
   Line* line = nullptr;
 
@@ -31,7 +34,8 @@ struct Display {
   // The last input; after a lone CR the line advance adds no extra line.
   std::string InputText;
 
-  // Minute of the day when the door started: the base of the time left.
+  // Minute of the day on the call's clock when the door started: the base of
+  // the time left.
   std::int16_t DoorStartMinute = 0;
   // The status rows' own state: whether the sysop's help bar covers them, and
   // the minute figures of the last time computation.

@@ -147,8 +147,10 @@ void BlankStatusRows(Console& console) {
 }
 
 void ShowStatusLine(Display& display, std::int16_t& mode) {
+  ComputeTimeFigures(display);
+  // The figures count on the call's clock; the time of day shown is the
+  // wall's, summer time and all.
   const LocalTime now = display.clock.Now();
-  ComputeTimeFigures(display, now);
 
   Console& console = display.console;
   // The status rows are reached only through PutGlyphs, so the work area's

@@ -92,6 +92,18 @@ TEST_F(StatusLineTest, FullRepaintOfARealisticCaller) {
   EXPECT_EQ(line.sends(), 0);
 }
 
+TEST_F(StatusLineTest, ShowsTheWallClockButCountsTheCallsMinutes) {
+  // Five minutes into the door the clocks go forward an hour, then two more
+  // minutes pass: the time of day shown is the wall's, the figures count the
+  // seven minutes the caller has really been on.
+  clock.Advance(std::chrono::minutes(5));
+  clock.ShiftWall(std::chrono::hours(1));
+  clock.Advance(std::chrono::minutes(2));
+  Show(2);
+  EXPECT_EQ(Row(24).substr(70, 3), " 17");
+  EXPECT_EQ(Row(25).substr(70, 9), " 48 11:07");
+}
+
 TEST_F(StatusLineTest, NameFieldsDependOnTheCall) {
   // A local call has no error correction to show, and a caller without ANSI is
   // "A".

@@ -23,11 +23,8 @@ std::int16_t Fit16(std::int32_t value, const char* what) {
 }  // namespace
 
 void ComputeTimeFigures(Display& display) {
-  ComputeTimeFigures(display, display.clock.Now());
-}
-
-void ComputeTimeFigures(Display& display, const LocalTime& now) {
   CallerInfo& caller = display.caller;
+  const LocalTime now = display.call_clock.Now();
   const std::int32_t minute = now.hour * 60 + now.minute;
   // A call never lasts a whole day, so one wrap past midnight is all there is.
   std::int32_t now_minute = minute;

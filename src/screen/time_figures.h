@@ -9,12 +9,9 @@
 
 namespace telvo {
 
-// Reads the clock once and updates NowMinute, MinutesInDoor and the caller's
-// TimeUsed and TimeLeft. Throws RunTimeError(kErrOverflow) when a figure does
-// not fit its 16-bit field (drop-file values far out of range).
+// Reads the call's clock once and updates NowMinute, MinutesInDoor and the
+// caller's TimeUsed and TimeLeft. Throws RunTimeError(kErrOverflow) when a
+// figure does not fit its 16-bit field (drop-file values far out of range).
 void ComputeTimeFigures(Display& display);
-// The same for a time of day the caller has already read, so that a painter
-// shows the very minute it computed with.
-void ComputeTimeFigures(Display& display, const LocalTime& now);
 
 }  // namespace telvo

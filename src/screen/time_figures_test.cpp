@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "errors/run_time_error.h"
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
@@ -45,6 +47,36 @@ TEST(TimeFigures, Table) {
     EXPECT_EQ(display.MinutesInDoor, c.in_door);
     EXPECT_EQ(caller.TimeUsed, c.used);
     EXPECT_EQ(caller.TimeLeft, c.left);
+  }
+}
+
+TEST(TimeFigures, ClocksChangingDuringTheCallCostNothing) {
+  const struct {
+    const char* what;
+    int hour, minute;
+    std::chrono::hours shift;
+  } cases[] = {
+      {"summer time begins", 1, 59, std::chrono::hours(1)},
+      {"summer time ends", 2, 59, std::chrono::hours(-1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock clock({2026, 3, 29, c.hour, c.minute, 0});
+    LocalConsole console(-1, clock);
+    CallerInfo caller;
+    caller.LogonMinute = static_cast<std::int16_t>(c.hour * 60 + c.minute - 10);
+    caller.MinutesLeft = 30;
+    Display display(caller, console, clock);
+    display.DoorStartMinute = static_cast<std::int16_t>(c.hour * 60 + c.minute);
+
+    clock.Advance(std::chrono::minutes(1));
+    clock.ShiftWall(c.shift);
+    clock.Advance(std::chrono::minutes(1));
+    ComputeTimeFigures(display);
+
+    EXPECT_EQ(display.MinutesInDoor, 2);
+    EXPECT_EQ(caller.TimeUsed, 12);
+    EXPECT_EQ(caller.TimeLeft, 28);
   }
 }
 

@@ -45,7 +45,7 @@ class CallLimits {
   explicit CallLimits(Door& door) : door_(door) {}
 
   void Check() {
-    const std::int32_t now = ClockSeconds(door_.clock());
+    const std::int32_t now = ClockSeconds(door_.call_clock());
     if (now / kStatusRefreshSeconds != last_refresh_) {
       last_refresh_ = now / kStatusRefreshSeconds;
       std::int16_t mode = kStatusTimesOnly;
@@ -59,7 +59,7 @@ class CallLimits {
         door_, door_.LastKeyTime == 0 ? kSecondsPerDay : door_.LastKeyTime);
   }
 
-  void MarkActivity() { door_.LastKeyTime = ClockSeconds(door_.clock()); }
+  void MarkActivity() { door_.LastKeyTime = ClockSeconds(door_.call_clock()); }
 
  private:
   Door& door_;
