@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "door_process.h"
@@ -122,6 +123,33 @@ std::optional<StatusFigures> ReadStatusLine(const TerminalScreen& console) {
   }
 }
 
+// Where a DOS program leaves its end-of-file mark (Ctrl-Z) in a text file:
+// after the last line end, or in place of it.
+enum class DosMark { kNone, kAfterTheLastLine, kForTheLastLineEnd };
+
+// The board files that are text; the others are binary records.
+bool IsTextFile(const std::string& name) {
+  static const std::set<std::string> kText = {
+      "DOOR.SYS",    "USERINFO.DAT", "DORINFO4.DEF", "CALLINFO.BBS",
+      "SFDOORS.DAT", "CHAIN.TXT",    "GTUSER.BBS",   "PCBOARD.DAT"};
+  return kText.contains(name);
+}
+
+// The board's text files with the mark; returns them as they were without.
+NodeFiles MarkTextFiles(BoardCall& board, DosMark mark) {
+  NodeFiles unmarked;
+  if (mark == DosMark::kNone) return unmarked;
+  for (auto& [name, bytes] : board.files) {
+    if (!IsTextFile(name)) continue;
+    unmarked[name] = bytes;
+    if (mark == DosMark::kForTheLastLineEnd && bytes.ends_with("\r\n")) {
+      bytes.resize(bytes.size() - 2);
+    }
+    bytes += '\x1a';
+  }
+  return unmarked;
+}
+
 class DropFiles : public ::testing::TestWithParam<Family> {
  protected:
   // The node as the board leaves it: its files, the door's configuration
@@ -151,10 +179,11 @@ class DropFiles : public ::testing::TestWithParam<Family> {
 
   // A call from start-up to the menu and out by "Q" or "G": a remote caller
   // answers on the line, the sysop at the console for a local call.
-  void Call(CallKind kind, Leaving how) {
+  void Call(CallKind kind, Leaving how, DosMark mark = DosMark::kNone) {
     const Family& family = GetParam();
     const std::time_t started = std::time(nullptr);
-    const BoardCall board = family.board(kind, MomentAt(started), node_.path());
+    BoardCall board = family.board(kind, MomentAt(started), node_.path());
+    const NodeFiles unmarked = MarkTextFiles(board, mark);
     PrepareNode(node_.path(), board);
 
     DoorProcess door(node_.path(), Options(board, kind));
@@ -190,7 +219,7 @@ class DropFiles : public ::testing::TestWithParam<Family> {
           << screen.Text();
       EXPECT_EQ(door.WaitForExit(), 62);
     }
-    ExpectWrittenBack(board, how, started, std::time(nullptr));
+    ExpectWrittenBack(board, how, started, std::time(nullptr), unmarked);
   }
 
   // Name, rate and node on row 24, level on row 25, and the time figures as
@@ -223,9 +252,16 @@ class DropFiles : public ::testing::TestWithParam<Family> {
 
   // The board's files are as the family's writer must leave them, for some
   // order of start, last reckoning and writing within the call's minutes.
+  // A file that had a DOS mark added (unmarked holds it as it was without)
+  // still has it, byte for byte, only when it was not written back: a writer
+  // ends every line, so a mark it carried would come back with a line end.
   void ExpectWrittenBack(const BoardCall& board, Leaving how,
-                         std::time_t started, std::time_t ended) {
-    const NodeFiles actual = BoardPart(Snapshot(node_.path()));
+                         std::time_t started, std::time_t ended,
+                         const NodeFiles& unmarked) {
+    NodeFiles actual = BoardPart(Snapshot(node_.path()));
+    for (const auto& [name, bytes] : unmarked) {
+      if (actual[name] == board.files.at(name)) actual[name] = bytes;
+    }
     const std::vector<std::time_t> minutes = MinutesBetween(started, ended);
     NodeFiles closest;
     for (std::size_t d = 0; d < minutes.size(); ++d) {
@@ -259,6 +295,16 @@ TEST_P(DropFiles, LocalCallReturnsByQ) {
 
 TEST_P(DropFiles, LocalCallLogsOffByG) {
   Call(CallKind::kLocal, Leaving::kLogOff);
+}
+
+// DOS editors and many board utilities end a text file with Ctrl-Z: the
+// door reads to the mark and writes back the same lines as without it.
+TEST_P(DropFiles, ACtrlZAfterTheLastLineIsTheEndOfTheFile) {
+  Call(CallKind::kRemote, Leaving::kReturn, DosMark::kAfterTheLastLine);
+}
+
+TEST_P(DropFiles, ACtrlZForTheLastLineEndIsTheEndOfTheFile) {
+  Call(CallKind::kRemote, Leaving::kReturn, DosMark::kForTheLastLineEnd);
 }
 
 TEST_P(DropFiles, DamagedFilesEndTheCallAndNothingGoesBack) {

@@ -640,6 +640,80 @@ TEST_F(FaxService, SysopEditsListsAndDeletesAccounts) {
   Leave();
 }
 
+// The sysop's own account is renamed twice during the call: by the sysop
+// here, re-typing the board's mixed-case name (which the editor stores in
+// capitals), and by a sysop on another node. Each time the account keeps its
+// record: the fax goes out on its credits and the charge lands on it, with no
+// new account made beside it.
+TEST_F(FaxService, ARenamedAccountKeepsItsRecord) {
+  std::vector<std::string> door_sys = SampleDoorSys();
+  door_sys[0] = "COM2:";
+  door_sys[9] = "John Q Doe";
+  door_sys[25] = "1";  // the board's sysop
+  node.Write("DOOR.SYS", JoinCrLf(door_sys));
+  node.Write("FAXUSER.DAT",
+             Records({anne, Account("John Q Doe", 9, 6, 10, 'Y')}));
+  StartCall();
+  ToMenu();
+  ASSERT_FALSE(HasFatalFailure());
+
+  Type("*");
+  ASSERT_TRUE(Next(kSysopPrompt));
+  Type("1");
+  ASSERT_TRUE(Next("Enter User Number to Edit [?=List, Q=Quit] : "));
+  Answer("2", 3);
+  ASSERT_TRUE(Next("Enter Field Letter to Edit [Q=Quit] : "));
+  Type("A");
+  ASSERT_TRUE(Next("Enter User Name [30 char max] : "));
+  Answer("john q doe", 30);
+  ASSERT_TRUE(Next("Enter Field Letter to Edit [Q=Quit] : "));
+  Type("Q");
+  ASSERT_TRUE(Next(kSysopPrompt));
+  Type("Q");
+  ASSERT_TRUE(Next(kMenuPrompt));
+  ASSERT_EQ(node.Read("FAXUSER.DAT"),
+            Records({anne, Account("JOHN Q DOE", 9, 6, 10, 'Y')}));
+
+  // Zone 3, a prefix not listed: two pages charged to whatever the account
+  // is called by then.
+  const auto send_charged_fax = [&] {
+    UploadLetter();
+    if (HasFatalFailure()) return;
+    const std::size_t start = door->caller_bytes().size();
+    seen = start;
+    Type("4");
+    ASSERT_TRUE(Next("Enter Area Code"));
+    Answer("360", 3);
+    ASSERT_TRUE(Next("Enter Prefix: "));
+    Answer("999", 3);
+    ASSERT_TRUE(Next("Enter Number: "));
+    Answer("0000", 4);
+    ASSERT_TRUE(Next(", Correct? [Y/N]: "));
+    Type("Y");
+    ASSERT_TRUE(Next("Need to be Added to Place This Call"));
+    Type("N");
+    ASSERT_TRUE(Next(kPause));
+    Type("\r");
+    ASSERT_TRUE(Next(kMenuPrompt));
+    EXPECT_TRUE(
+        Contains(door->caller_bytes().substr(start, seen - start), kSent));
+  };
+  send_charged_fax();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(node.Read("FAXUSER.DAT"),
+            Records({anne, Account("JOHN Q DOE", 7, 6, 12, 'Y')}));
+
+  // A sysop on another node renames the record in place.
+  node.Write("FAXUSER.DAT",
+             Records({anne, Account("J. Q. DOE", 7, 6, 12, 'Y')}));
+  send_charged_fax();
+  ASSERT_FALSE(HasFatalFailure());
+  EXPECT_EQ(node.Read("FAXUSER.DAT"),
+            Records({anne, Account("J. Q. DOE", 5, 6, 14, 'Y')}));
+  EXPECT_EQ(BitfaxRuns().size(), 2u);
+  Leave();
+}
+
 // Typing and files meant to reach a shell or another file. Each gets the
 // ordinary outcome, and the node directory holds nothing but its own files.
 TEST_F(FaxService, HostileNamesNumbersAndListsReachNothing) {
@@ -697,8 +771,7 @@ TEST_F(FaxService, HostileNamesNumbersAndListsReachNothing) {
   EXPECT_EQ(node.Read("BITFAX"), kRecordingBitfax);
   EXPECT_EQ(Listing(node.path()), files);
 
-  // A caller's upper-case H, K, M and P are the cursor keys of a DOORWAY
-  // terminal and end an answer as a word, so the letters typed are small.
+  // The letters typed are small ones; capitals would do the same.
   // clang-format off
   const Attempt attempts[] = {
       {"what the upload left: nothing to send",

@@ -158,8 +158,10 @@ TEST_F(FileFaults, FaxuserDatIsOldOrNewWhereverADeletionDies) {
     SCOPED_TRACE(kill);
     KillDuringWrites(1 + kill % 4, [&](int) {
       Caller victim("VICTIM");
-      DeleteAccountRecord(victim.service, victim.service.AccountRecNo,
-                          "VICTIM");
+      DeleteAccountRecord(victim.service,
+                          {.number = victim.service.AccountRecNo,
+                           .file = victim.service.AccountRecNoFile,
+                           .name = AccountName("VICTIM")});
     });
     // Between the deletion and the lookup the file rightly has no VICTIM.
     const std::string now = dir.Read("FAXUSER.DAT");
@@ -273,7 +275,9 @@ std::string WritesOnAFullDisk(const std::string& dir) {
 
   report << "faxuser-error " << errorOf([&] {
     Caller sysop(Name(0));
-    DeleteAccountRecord(sysop.service, 5, Name(4));
+    DeleteAccountRecord(sysop.service, {.number = 5,
+                                        .file = AccountFile().Id(),
+                                        .name = AccountName(Name(4))});
   }) << "\n";
   report << "faxuser-intact " << (Contents("FAXUSER.DAT") == accounts) << "\n";
 

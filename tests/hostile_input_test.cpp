@@ -165,8 +165,7 @@ TEST_F(HostileInput, CallerAnswersReachNoShellNoOtherFileAndNotTheSysop) {
   // Answers to "which file?", and what the door must say to each. Whatever
   // it says, the caller is back at the menu afterwards.
   // Answers stay within the line (past column 80 the input ends at the last
-  // blank and the rest of the typing goes to the next question) and avoid
-  // capital H, P, K and M, which are the cursor keys of a DOORWAY terminal.
+  // blank and the rest of the typing goes to the next question).
   // A command that ran would leave "pwned" in the node directory.
   const struct {
     std::string answer;

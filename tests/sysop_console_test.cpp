@@ -425,8 +425,8 @@ TEST_F(SysopConsoleTest, TheSysopKeysSentByTheCallerAreOrdinaryInput) {
   TerminalScreen& caller = door->caller_screen();
 
   // In a chat the caller types free text. Of F5, Alt-X and Home only the
-  // bytes after Esc arrive: the caller's "H" is the DOORWAY up-arrow, which
-  // ends a chat line. A lone Esc from the caller does not end the chat.
+  // bytes after Esc arrive, Home's "H" as a letter like the rest. A lone Esc
+  // from the caller does not end the chat.
   door->SysopTypes(kF10);
   ASSERT_TRUE(door->CallerSees("Sysop CHAT active at"));
   door->CallerTypes(std::string(kF5) + std::string(kAltX) + std::string(kHome) +
@@ -435,7 +435,7 @@ TEST_F(SysopConsoleTest, TheSysopKeysSentByTheCallerAreOrdinaryInput) {
     EXPECT_TRUE(door->PumpUntil([&] {
       return screen->Shows("still chatting");
     })) << screen->Text();
-    EXPECT_TRUE(screen->Shows("[15~x[")) << screen->Text();
+    EXPECT_TRUE(screen->Shows("[15~x[Hstill chatting")) << screen->Text();
   }
   // No shell, no help bar, no end of the chat.
   EXPECT_FALSE(caller.Shows("Sysop has exited to DOS"));

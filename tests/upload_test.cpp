@@ -160,5 +160,33 @@ TEST_F(UploadTest, ZmodemAndXmodemUploadsArriveByteForByte) {
   EXPECT_EQ(door->WaitForExit(), 0);
 }
 
+// A caller who types the name in capitals gets the file they named: H, P, K
+// and M are letters unless a NUL comes before them, as it does for the cursor
+// keys of a DOORWAY terminal, which still move the menu's bar.
+TEST_F(UploadTest, ANameTypedInCapitalsIsTheNameUploaded) {
+  auto door = CallToMenu();
+  const TerminalScreen& screen = door->caller_screen();
+  door->CallerTypes(std::string("\0P", 2));
+  ASSERT_TRUE(door->PumpUntil([&] { return screen.BackgroundAt(5, 28) == 7; }));
+
+  ChooseProtocol(*door, '6');
+  const std::string report = RandomBytes(5000);
+  outside.Write("REPORT.TXT", report);
+  door->CallerTypes("1");
+  ASSERT_TRUE(door->CallerSees(kUploadPrompt));
+  door->CallerTypes("REPORT.TXT\r");
+  ASSERT_TRUE(door->CallerSees("Upload REPORT.TXT now, using Zmodem"))
+      << screen.Text();
+  const std::size_t mark = door->caller_bytes().size();
+  EXPECT_EQ(SendFile(*door, {"sz", "-b", "-q", outside / "REPORT.TXT"}), 0);
+  ASSERT_TRUE(BackAtMenu(*door, mark));
+  EXPECT_EQ(Received("REPORT.TXT"), report);
+  EXPECT_FALSE(std::filesystem::exists(node / "DOWN"));
+
+  door->CallerTypes("Q");
+  EXPECT_TRUE(door->CallerSees("Thank you for using Telvo"));
+  EXPECT_EQ(door->WaitForExit(), 0);
+}
+
 }  // namespace
 }  // namespace telvo::e2e

@@ -64,7 +64,7 @@ std::string CodeOfRate(const std::string& rate) {
 
 void GetCallinfo(CallerInfo& caller) {
   caller.DropFileType = kCallinfoBbs;
-  TextReader reader(ResolvePath(caller.DropFilePath));
+  TextReader reader(ResolvePath(caller.DropFilePath), FileEnd::kCtrlZ);
   if (reader.Size() < kCallinfoMinBytes) {
     throw DropFileTooShort{caller.DropFilePath, kTooShortPauseSeconds,
                            kLightRed};

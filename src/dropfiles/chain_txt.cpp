@@ -33,7 +33,7 @@ std::int16_t Minutes(const DropLines& in, int number, const std::string& path) {
 void GetChainTxt(CallerInfo& caller) {
   caller.DropFileType = kChainTxt;
   const std::string path = ResolvePath(caller.DropFilePath);
-  const DropLines in(path, ReadTextLines(path, kChainLines));
+  const DropLines in(path, ReadTextLines(path, kChainLines, FileEnd::kCtrlZ));
 
   caller.FullName = in.Text(3);
   caller.LastDateOn = in.Text(8);

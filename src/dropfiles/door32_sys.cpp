@@ -23,7 +23,8 @@ std::string TwoDigits(int value) {
 void GetDoor32Sys(CallerInfo& caller, const LocalTime& now) {
   caller.DropFileType = kDoor32Sys;
   const std::string path = ResolvePath(caller.DropFilePath);
-  std::vector<std::string> lines = ReadTextLines(path, kDoor32Lines);
+  std::vector<std::string> lines =
+      ReadTextLines(path, kDoor32Lines, FileEnd::kCtrlZ);
   if (static_cast<int>(lines.size()) < kDoor32Lines) {
     throw RunTimeError(kErrInputPastEnd, path + ": " +
                                              std::to_string(lines.size()) +

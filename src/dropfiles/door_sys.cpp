@@ -58,7 +58,7 @@ const char* YesNo(bool yes) { return yes ? "Y" : "N"; }
 
 void GetDoorSys(CallerInfo& caller) {
   caller.DropFileType = kDoorSys;
-  TextReader reader(ResolvePath(caller.DropFilePath));
+  TextReader reader(ResolvePath(caller.DropFilePath), FileEnd::kCtrlZ);
   if (reader.Size() < kDoorSysMinBytes) {
     throw DropFileTooShort{caller.DropFilePath, kTooShortPauseSeconds};
   }
@@ -205,7 +205,8 @@ void PutDoorSys(const CallerInfo& c) {
 void GetUserinfo(CallerInfo& caller) {
   caller.DropFileType = kUserinfoDat;
   const std::string path = ResolvePath(caller.DropFilePath);
-  const DropLines in(path, ReadTextLines(path, kUserinfoLines));
+  const DropLines in(path,
+                     ReadTextLines(path, kUserinfoLines, FileEnd::kCtrlZ));
 
   caller.FullName = in.Text(1);
   caller.BaudRate = in.Text(2);

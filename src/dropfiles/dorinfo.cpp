@@ -42,7 +42,7 @@ std::string ClockText(const LocalTime& now) {
 
 void GetDorinfo(CallerInfo& caller, const LocalTime& now) {
   caller.DropFileType = kDorinfoDef;
-  TextReader reader(ResolvePath(caller.DropFilePath));
+  TextReader reader(ResolvePath(caller.DropFilePath), FileEnd::kCtrlZ);
   if (reader.Size() < kDorinfoMinBytes) {
     throw DropFileTooShort{caller.DropFilePath, 0, kLightRed};
   }

@@ -52,7 +52,7 @@ std::int64_t Number(std::string_view text, const std::string& path,
 
 void GetGtuser(CallerInfo& caller, const LocalTime& now) {
   caller.DropFileType = kGtuserBbs;
-  TextReader reader(ResolvePath(caller.DropFilePath));
+  TextReader reader(ResolvePath(caller.DropFilePath), FileEnd::kCtrlZ);
   std::string first_line;
   if (!reader.ReadLine(first_line)) {
     throw RunTimeError(kErrInputPastEnd, reader.path() + ": the file is empty");

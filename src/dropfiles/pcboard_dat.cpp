@@ -26,7 +26,7 @@ std::string PcboardDatPath(std::string_view pcboard_sys_path,
 }
 
 PcboardDat ReadPcboardDat(const std::string& path) {
-  TextReader reader(BoardFilePath(path));
+  TextReader reader(BoardFilePath(path), FileEnd::kCtrlZ);
   std::vector<std::string> lines;
   std::string line;
   while (static_cast<int>(lines.size()) < kLinesRead && reader.ReadLine(line)) {

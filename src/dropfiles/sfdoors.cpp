@@ -62,7 +62,7 @@ void GetSfdoors(CallerInfo& caller, const LocalTime& now) {
   caller.TimesOn = 1;
 
   const std::string path = ResolvePath(caller.DropFilePath);
-  const DropLines in(path, ReadTextLines(path, kSfdoorsLines));
+  const DropLines in(path, ReadTextLines(path, kSfdoorsLines, FileEnd::kCtrlZ));
 
   caller.UserRecordNumber = in.Int16(1);
   caller.FullName = in.Text(2);

@@ -17,6 +17,8 @@
 namespace telvo {
 namespace {
 
+constexpr char kCtrlZ = 26;
+
 [[noreturn]] void ThrowErrno(int err, const std::string& path) {
   throw RunTimeError(ErrorNumberForErrno(err),
                      path + ": " + std::strerror(err));
@@ -97,7 +99,7 @@ void RemoveLeftTemporaries(const std::string& dir, const std::string& base) {
 
 }  // namespace
 
-TextReader::TextReader(std::string path) : path_(std::move(path)) {
+TextReader::TextReader(std::string path, FileEnd end) : path_(std::move(path)) {
   fd_ = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0) ThrowErrno(errno, path_);
   struct stat st;
@@ -111,6 +113,34 @@ TextReader::TextReader(std::string path) : path_(std::move(path)) {
     ThrowErrno(EISDIR, path_);
   }
   size_ = st.st_size;
+  if (end == FileEnd::kCtrlZ) {
+    try {
+      text_left_ = TextEndBeforeMark();
+    } catch (...) {
+      close(fd_);
+      throw;
+    }
+  }
+}
+
+std::int64_t TextReader::TextEndBeforeMark() {
+  std::int64_t end = size_;
+  while (end > 0) {
+    const auto want = static_cast<std::size_t>(
+        std::min<std::int64_t>(end, static_cast<std::int64_t>(sizeof buffer_)));
+    ssize_t n;
+    do {
+      n = pread(fd_, buffer_, want, end - static_cast<std::int64_t>(want));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowErrno(errno, path_);
+    // Cut short since it was measured: the text is what is there.
+    if (static_cast<std::size_t>(n) != want) break;
+    std::size_t text = want;
+    while (text > 0 && buffer_[text - 1] == kCtrlZ) --text;
+    end -= static_cast<std::int64_t>(want - text);
+    if (text > 0) break;
+  }
+  return end;
 }
 
 TextReader::~TextReader() {
@@ -119,11 +149,19 @@ TextReader::~TextReader() {
 
 bool TextReader::Fill() {
   if (at_eof_) return false;
-  ssize_t n;
-  do {
-    n = read(fd_, buffer_, sizeof buffer_);
-  } while (n < 0 && errno == EINTR);
-  if (n < 0) ThrowErrno(errno, path_);
+  std::size_t want = sizeof buffer_;
+  if (text_left_ >= 0) {
+    want = static_cast<std::size_t>(
+        std::min<std::int64_t>(text_left_, static_cast<std::int64_t>(want)));
+  }
+  ssize_t n = 0;
+  if (want > 0) {
+    do {
+      n = read(fd_, buffer_, want);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) ThrowErrno(errno, path_);
+  }
+  if (text_left_ >= 0) text_left_ -= n;
   begin_ = 0;
   end_ = static_cast<std::size_t>(n);
   at_eof_ = n == 0;
@@ -165,8 +203,8 @@ bool TextReader::ReadLine(std::string& line) {
 }
 
 std::vector<std::string> ReadTextLines(const std::string& path,
-                                       std::size_t max_lines) {
-  TextReader reader(path);
+                                       std::size_t max_lines, FileEnd end) {
+  TextReader reader(path, end);
   std::vector<std::string> lines;
   std::string line;
   while (lines.size() < max_lines && reader.ReadLine(line)) {

@@ -17,11 +17,17 @@ namespace telvo {
 // use, and reading stops with Out of String Space instead of eating memory.
 inline constexpr std::size_t kMaxTextLine = 64 * 1024;
 
+// Where a text file ends. DOS editors and many board utilities close a file
+// with Ctrl-Z (26): for the files boards write, Ctrl-Z bytes at the very end
+// are that mark, never a line or part of one. Anywhere else a Ctrl-Z is a
+// byte like any other, so garbage is still read as garbage.
+enum class FileEnd { kLength, kCtrlZ };
+
 // Reads one text file line by line. Opening a missing or unreadable file
 // throws RunTimeError with the errno's error number.
 class TextReader {
  public:
-  explicit TextReader(std::string path);
+  explicit TextReader(std::string path, FileEnd end = FileEnd::kLength);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -36,9 +42,13 @@ class TextReader {
 
  private:
   bool Fill();
+  // Where the text ends before the Ctrl-Z bytes the file ends with.
+  std::int64_t TextEndBeforeMark();
 
   std::string path_;
   int fd_ = -1;
+  // Bytes still to be read as text; -1 when the file's end decides.
+  std::int64_t text_left_ = -1;
   std::int64_t size_ = 0;
   char buffer_[8192];
   std::size_t begin_ = 0, end_ = 0;
@@ -49,7 +59,8 @@ class TextReader {
 // Up to max_lines lines of the file at path (all of them by default).
 std::vector<std::string> ReadTextLines(
     const std::string& path,
-    std::size_t max_lines = std::numeric_limits<std::size_t>::max());
+    std::size_t max_lines = std::numeric_limits<std::size_t>::max(),
+    FileEnd end = FileEnd::kLength);
 
 // Replaces the file at path with the lines, each ended by CR LF. The new file
 // keeps the old one's permission bits; on failure the old file is untouched,

@@ -103,6 +103,31 @@ TEST_F(TextFile, EveryKindOfLineEndReadsAlike) {
   EXPECT_EQ(ReadTextLines(Put("t.txt", "1\n2\n3\n"), 2), (Lines{"1", "2"}));
 }
 
+// Files that boards write may end in a DOS editor's Ctrl-Z mark, which is
+// no line; anywhere else, and in other text files, a Ctrl-Z is a character
+// like any other.
+TEST_F(TextFile, CtrlZAtTheEndOfABoardsFileIsNoText) {
+  struct Case {
+    std::string bytes;
+    Lines expected;
+  } cases[] = {
+      {"a\r\nb\r\n\x1a", {"a", "b"}},
+      {"a\r\nb\x1a", {"a", "b"}},
+      {"a\r\n\x1a\x1a\x1a", {"a"}},
+      {"\x1a", {}},
+      {"a\x1a\r\nb\x1a\x1az\x1a", {"a\x1a", "b\x1a\x1az"}},
+      // Marks filling more than the last read's worth of the file.
+      {"a\r\n" + std::string(9000, '\x1a'), {"a"}},
+      {std::string(9000, 'x') + "\r\ny\x1a", {std::string(9000, 'x'), "y"}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Put("t.txt", c.bytes);
+    EXPECT_EQ(ReadTextLines(path, 99, FileEnd::kCtrlZ), c.expected)
+        << testing::PrintToString(c.bytes.substr(0, 20));
+  }
+  EXPECT_EQ(ReadTextLines(Put("t.txt", "a\r\nb\x1a")), (Lines{"a", "b\x1a"}));
+}
+
 TEST_F(TextFile, LineOverTheCapIsOutOfStringSpace) {
   std::string longest(kMaxTextLine, 'x');
   EXPECT_EQ(ReadTextLines(Put("ok.txt", longest + "\r\n")), Lines{longest});

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dropfiles/caller_info.h"
+#include "framework/caller_key_decoder.h"
 #include "framework/configuration_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
@@ -67,6 +68,9 @@ class Door {
   std::int16_t ArrowKeyMode = 0;
   std::int16_t SuppressNewline = 0;
   std::int16_t InChat = 0;
+  // The caller's keys, decoded across the passes of every GetInput: the two
+  // bytes of a cursor key may be read in different passes, or calls.
+  CallerKeyDecoder caller_keys;
 
   // A run-time error that was dealt with while the call went on; the call's
   // end logs it.

@@ -77,6 +77,24 @@ std::string_view ArrowWord(std::int16_t code) {
   }
 }
 
+// The caller's next key: the byte waiting on the line (at most one a pass) is
+// decoded first, so that a NUL is held for the scan code after it.
+std::string CallerKey(Door& door, Line* line) {
+  if (line == nullptr) return {};
+  Clock& clock = door.clock();
+  if (line->DataReady()) {
+    const char byte = static_cast<char>(line->GetByte());
+    door.caller_keys.Feed(std::string_view(&byte, 1), clock.SteadyMillis());
+  }
+  return door.caller_keys.NextKey(clock.SteadyMillis());
+}
+
+// The word for a caller's cursor key; a bare letter is no cursor key.
+std::string_view CallerArrow(std::string_view key) {
+  if (key.size() != 2 || key[0] != '\0') return {};
+  return ArrowWord(static_cast<std::uint8_t>(key[1]));
+}
+
 void EndWithLineAdvance(Door& door) {
   if (door.SuppressNewline == 1) {
     door.SuppressNewline = 0;
@@ -211,6 +229,10 @@ void WaitForWork(Door& door, const SecondSeen& seen) {
   if (line != nullptr && line->DataReady()) return;
   const int key_deadline = console.KeyDeadlineMillis();
   if (key_deadline == 0) return;
+  // A NUL from the caller is decided once its scan code's wait runs out.
+  const std::int64_t caller_deadline =
+      line != nullptr ? door.caller_keys.WaitMillis(clock.SteadyMillis()) : -1;
+  if (caller_deadline == 0) return;
   // A long pass (a port reset, a chat, a shell) may already be in a later
   // second.
   if (ClockSeconds(clock) != seen.second) return;
@@ -219,6 +241,7 @@ void WaitForWork(Door& door, const SecondSeen& seen) {
       seen.since_millis + kMillisPerSecond - clock.SteadyMillis();
   if (wait <= 0) wait = kLateSecondRetryMillis;
   if (key_deadline > 0 && key_deadline < wait) wait = key_deadline;
+  if (caller_deadline > 0 && caller_deadline < wait) wait = caller_deadline;
 
   pollfd fds[3];
   std::size_t count = 0;
@@ -264,11 +287,10 @@ void RunGetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
     CheckTimeLimits(door,
                     door.LastKeyTime == 0 ? kSecondsPerDay : door.LastKeyTime);
 
-    std::string r(1, '\0');
-    if (line != nullptr) r[0] = static_cast<char>(line->GetByte());
+    const std::string r = CallerKey(door, line);
     const std::string l = door.console().ReadKey();
 
-    const std::string_view arrow = ArrowWord(FirstByte(r));
+    const std::string_view arrow = CallerArrow(r);
     if (!arrow.empty()) {
       display.InputText = arrow;
       EndWithLineAdvance(door);

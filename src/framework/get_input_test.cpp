@@ -142,14 +142,18 @@ TEST(GetInput, TurnsTheCallersBytesIntoInput) {
     std::string typed, input, echo;
   } cases[] = {
       {"hello\r", "hello", "hello"},
-      // A terminal in DOORWAY mode sends NUL and the scan code; upper-case
-      // H, P, K and M are those scan codes.
-      {"H", "UP", ""},
-      {"P", "DOWN", ""},
-      {"K", "LEFT", ""},
-      {"M", "RIGHT", ""},
+      // A terminal in DOORWAY mode sends NUL and the scan code for a cursor
+      // key; without the NUL, capital H, P, K and M are the letters typed.
       {"\0H"s, "UP", ""},
+      {"\0P"s, "DOWN", ""},
+      {"\0K"s, "LEFT", ""},
+      {"\0M"s, "RIGHT", ""},
+      {"REPORT.TXT\r", "REPORT.TXT", "REPORT.TXT"},
+      {"HPKM\r", "HPKM", "HPKM"},
       {"hpkm\r", "hpkm", "hpkm"},
+      {"ab\0P"s, "DOWN", "ab"},
+      // A NUL before anything but a cursor key's scan code is no typing.
+      {"a\0b\0\r"s, "ab", "ab"},
       // ESC is ignored, so an ANSI cursor key leaves its printable tail.
       {"\x1b[A\r", "[A", "[A"},
       // DEL is no backspace: it is printable.
@@ -201,7 +205,7 @@ TEST(GetInput, MaximumLengthAndSuppressedLineAdvance) {
       {3, 0, "abcd", "abc", "abc\r\n"},
       {0, 1, "ok\r", "ok", "ok"},
       {1, 1, "y", "y", "y"},
-      {0, 1, "M", "RIGHT", ""},
+      {0, 1, "\0M"s, "RIGHT", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -392,6 +396,28 @@ TEST(GetInput, IdleRemotePortIsResetThreeTimesPerWindow) {
   EXPECT_EQ(call.line->closes(), 6);
   EXPECT_EQ(call.line->opens(), 6);
   EXPECT_TRUE(call.line->CarrierWatchArmed());
+}
+
+// The NUL and the scan code of a cursor key may come in two reads: a scan
+// code within 50 ms makes the pair, a later byte is typing of its own. The
+// loop wakes when the wait runs out, so a late byte never meets the NUL.
+TEST(GetInput, ACursorKeysTwoBytesMayComeAShortWhileApart) {
+  const struct {
+    int gap_ms;
+    std::string then, input;
+  } cases[] = {
+      {0, "P", "DOWN"},  {40, "P", "DOWN"},  {49, "H", "UP"},
+      {60, "P\r", "xP"}, {900, "M\r", "xM"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.gap_ms);
+    Call call;
+    call.line->Queue("x"s + '\0');
+    call.clock.At(milliseconds(c.gap_ms),
+                  [&call, &c] { call.line->Queue(c.then); });
+    EXPECT_EQ(call.Input(), std::nullopt);
+    EXPECT_EQ(call.Text(), c.input);
+  }
 }
 
 TEST(GetInput, WaitsBetweenPassesInsteadOfSpinning) {

@@ -62,10 +62,6 @@ std::int16_t OwnRecordNumber(std::int32_t n, const std::string& path) {
   return static_cast<std::int16_t>(n);
 }
 
-bool SameStoredName(const std::string& a, const std::string& b) {
-  return AccountName(a) == AccountName(b);
-}
-
 // The first record stored under name, or 0.
 std::int32_t FirstNamed(const AccountFile& file, const std::string& name) {
   return file.FirstStoredAs(AccountName(name));
@@ -95,18 +91,20 @@ std::int32_t FindOrAppendCaller(AccountFile& file,
   return n;
 }
 
-// Runs use(number) on the account stored under name that was record n, under
-// the lock it needs. The usual case holds record n's own lock. When record n
-// holds another name, only a deletion can have moved the account, and the
-// search for it holds the whole file exclusively, so that no deletion moves it
-// again meanwhile and use may append. use gets 0 when no record holds the
-// name.
-void WithAccount(AccountFile& file, std::int32_t n, const std::string& name,
+// Runs use(number) on the account that was record n of the file read_in,
+// stored under name then, under the lock it needs. The usual case holds
+// record n's own lock: while FAXUSER.DAT is still that file, record n is the
+// account, whatever it is called now. Once a deletion has replaced the file,
+// the search for the name holds the whole file exclusively, so that no
+// deletion moves the account again meanwhile and use may append. use gets 0
+// when no record holds the name.
+void WithAccount(AccountFile& file, std::int32_t n,
+                 const AccountFileId& read_in, const std::string& name,
                  LockMode mode, const std::function<void(std::int32_t)>& use) {
   bool done = false;
   if (n >= 1) {
     file.Locked(n, mode, [&] {
-      if (n <= file.Count() && SameStoredName(file.Read(n).Name, name)) {
+      if (file.Id() == read_in && n <= file.Count()) {
         use(n);
         done = true;
       }
@@ -127,7 +125,8 @@ void ChangeOwnAccount(FaxService& service, bool write,
     ThrowNoRecord(service.AccountRecNo, ResolvePath(kAccountFileName));
   }
   AccountFile file;
-  WithAccount(file, service.AccountRecNo, service.AccountBuffer.Name,
+  WithAccount(file, service.AccountRecNo, service.AccountRecNoFile,
+              service.AccountBuffer.Name,
               write ? LockMode::kExclusive : LockMode::kShared,
               [&](std::int32_t n) {
                 if (n == 0) {
@@ -139,6 +138,7 @@ void ChangeOwnAccount(FaxService& service, bool write,
                 if (write) file.Write(n, record);
                 service.AccountBuffer = std::move(record);
                 service.AccountRecNo = number;
+                service.AccountRecNoFile = file.Id();
               });
 }
 
@@ -157,8 +157,9 @@ bool NoHardLinks(int err) {
 // FAXUSER.TMP beside it with the old file's owner and permissions, flushed, and
 // renamed over it; the old file stays as FAXUSER.BAK. A failure before the
 // rename (a full disk, say) leaves the old file as it was and removes the
-// temporary.
-void ReplaceAccountFile(const std::string& path, std::string_view bytes) {
+// temporary. Returns the new file's identity.
+AccountFileId ReplaceAccountFile(const std::string& path,
+                                 std::string_view bytes) {
   struct stat old;
   if (stat(path.c_str(), &old) != 0) ThrowErrno(errno, path);
   const std::string temp = ResolvePath(kAccountTempName);
@@ -182,6 +183,14 @@ void ReplaceAccountFile(const std::string& path, std::string_view bytes) {
   }
   if (fchmod(fd, old.st_mode & 07777) != 0) abandon(errno, temp);
   if (fsync(fd) != 0) abandon(errno, temp);
+  AccountFileId id;
+  try {
+    id = AccountFileIdOf(fd, temp);
+  } catch (const RunTimeError&) {
+    close(fd);
+    unlink(temp.c_str());
+    throw;
+  }
   const int closed = close(fd);
   fd = -1;
   if (closed != 0) abandon(errno, temp);
@@ -209,22 +218,31 @@ void ReplaceAccountFile(const std::string& path, std::string_view bytes) {
     fsync(dir);
     close(dir);
   }
+  return id;
 }
 
-// Copies every record but the account stored under name, confirmed as record
-// n, into a new file that replaces FAXUSER.DAT. The whole file stays locked
-// from the first read to the rename, so no node's change to the old file can
-// be missed by the copy.
-void RemoveRecord(std::int32_t n, const std::string& name) {
+// What a deletion did: which record it removed (0: none) from which file,
+// and the file that replaced it.
+struct Removal {
+  std::int32_t number = 0;
+  AccountFileId from, to;
+};
+
+// Copies every record but the chosen account into a new file that replaces
+// FAXUSER.DAT. The whole file stays locked from the first read to the rename,
+// so no node's change to the old file can be missed by the copy.
+Removal RemoveRecord(const ChosenAccount& chosen) {
   AccountFile file;
+  const std::int32_t n = chosen.number;
   if (n < 1) ThrowNoRecord(n, file.path());
+  Removal removal;
   file.Locked(0, LockMode::kExclusive, [&] {
     const std::vector<AccountRecord> records = file.ReadAll();
     const auto count = static_cast<std::int32_t>(records.size());
-    const std::int32_t target =
-        n <= count && SameStoredName(records[n - 1].Name, name)
-            ? n
-            : FirstNamed(file, name);
+    removal.from = file.Id();
+    const std::int32_t target = removal.from == chosen.file && n <= count
+                                    ? n
+                                    : FirstNamed(file, chosen.name);
     if (target == 0) {
       if (n > count) ThrowNoRecord(n, file.path());
       return;
@@ -234,8 +252,10 @@ void RemoveRecord(std::int32_t n, const std::string& name) {
     for (std::int32_t i = 1; i <= count; ++i) {
       if (i != target) copy += EncodeAccountRecord(records[i - 1]);
     }
-    ReplaceAccountFile(file.path(), copy);
+    removal.to = ReplaceAccountFile(file.path(), copy);
+    removal.number = target;
   });
+  return removal;
 }
 
 }  // namespace
@@ -393,19 +413,26 @@ std::int32_t AccountFile::Append(const AccountRecord& record) {
   return n;
 }
 
+ChosenAccount ChooseAccount(std::int32_t n, AccountRecord& record) {
+  AccountFile file;
+  record = file.Read(n);
+  return {.number = n, .file = file.Id(), .name = record.Name};
+}
+
 std::optional<AccountRecord> UpdateAccountRecord(
-    std::int32_t n, const std::string& name,
+    const ChosenAccount& chosen,
     const std::function<void(AccountRecord&)>& change) {
   return UnderTrap(ErrorTrap::kReporter, [&] {
     std::optional<AccountRecord> stored;
     AccountFile file;
-    WithAccount(file, n, name, LockMode::kExclusive, [&](std::int32_t at) {
-      if (at == 0) return;
-      AccountRecord record = file.Read(at);
-      change(record);
-      file.Write(at, record);
-      stored = std::move(record);
-    });
+    WithAccount(file, chosen.number, chosen.file, chosen.name,
+                LockMode::kExclusive, [&](std::int32_t at) {
+                  if (at == 0) return;
+                  AccountRecord record = file.Read(at);
+                  change(record);
+                  file.Write(at, record);
+                  stored = std::move(record);
+                });
     return stored;
   });
 }
@@ -421,12 +448,16 @@ void LookupAccount(FaxService& service) {
     // search is repeated in case another node appended the same caller.
     file.Locked(0, LockMode::kShared, [&] {
       n = FirstCallerMatch(file, fullName);
-      if (n != 0) service.AccountBuffer = file.Read(n);
+      if (n != 0) {
+        service.AccountBuffer = file.Read(n);
+        service.AccountRecNoFile = file.Id();
+      }
     });
     if (n == 0) {
       file.Locked(0, LockMode::kExclusive, [&] {
         n = FindOrAppendCaller(file, fullName);
         service.AccountBuffer = file.Read(n);
+        service.AccountRecNoFile = file.Id();
       });
     }
     service.AccountRecNo = OwnRecordNumber(n, file.path());
@@ -458,10 +489,21 @@ void WriteBackAccount(FaxService& service) {
   UpdateOwnAccount(service, [&](AccountRecord& record) { record = buffer; });
 }
 
-void DeleteAccountRecord(FaxService& service, std::int32_t n,
-                         const std::string& name) {
+void DeleteAccountRecord(FaxService& service, const ChosenAccount& chosen) {
   UnderTrap(ErrorTrap::kReporter, [&] {
-    RemoveRecord(n, name);
+    const Removal removal = RemoveRecord(chosen);
+    // This node knows which record went from the file the caller's number
+    // counts in, so the number moves exactly, renamed account or not.
+    if (removal.number != 0 && service.AccountRecNo >= 1 &&
+        service.AccountRecNoFile == removal.from) {
+      if (removal.number == service.AccountRecNo) {
+        LookupAccount(service);
+        return;
+      }
+      if (removal.number < service.AccountRecNo) --service.AccountRecNo;
+      service.AccountRecNoFile = removal.to;
+      return;
+    }
     FollowOwnAccount(service);
   });
 }

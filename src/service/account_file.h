@@ -10,9 +10,10 @@
 // record's lock from the read to the write, so no node's update is lost to
 // another's; a lookup that appends and a deletion hold the whole file. A
 // deletion replaces the file, so a node that opened the old one re-opens it
-// once it has its lock. Only a deletion moves records, and an account is
-// known by its stored name: a record number that no longer holds the name
-// it was found under is followed to the first record that does.
+// once it has its lock. Only a deletion moves records: a record number holds
+// for as long as the file it was read in is still FAXUSER.DAT, even when the
+// sysop has renamed the account meanwhile. Once a deletion has replaced the
+// file, the account is looked for again by the name it was last read under.
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "service/account_file_id.h"
 #include "service/account_lock.h"
 #include "service/account_record.h"
 #include "service/main_program.h"
@@ -46,6 +48,8 @@ class AccountFile {
 
   // The file as found on disk (or created).
   const std::string& path() const { return path_; }
+  // Which file is open here; inside Locked, the one the path names.
+  AccountFileId Id() const { return AccountFileIdOf(fd_, path_); }
 
   // Runs body while this node holds a lock on record n (n = 0: the whole
   // file) of the file that the path names at that moment: when a deletion has
@@ -83,13 +87,23 @@ class AccountFile {
   int fd_ = -1;
 };
 
-// Changes the account the sysop chose as record n, stored under name, as one
-// locked step: change gets the record as it is on disk now and edits it in
-// place, and it is written back. The account is followed when a deletion has
-// moved it; when it is gone, nothing is written and nullopt comes back,
-// otherwise the record as stored.
+// An account as the sysop chose it: its record number in the file it was
+// read from, and the name it was stored under then.
+struct ChosenAccount {
+  std::int32_t number = 0;
+  AccountFileId file;
+  std::string name;
+};
+
+// The account at record n of FAXUSER.DAT as it is now, with the record read.
+ChosenAccount ChooseAccount(std::int32_t n, AccountRecord& record);
+
+// Changes the account the sysop chose as one locked step: change gets the
+// record as it is on disk now and edits it in place, and it is written back.
+// The account is followed when a deletion has moved it; when it is gone,
+// nothing is written and nullopt comes back, otherwise the record as stored.
 std::optional<AccountRecord> UpdateAccountRecord(
-    std::int32_t n, const std::string& name,
+    const ChosenAccount& chosen,
     const std::function<void(AccountRecord&)>& change);
 
 // Finds the caller's account by FullName (exact, letter case included, the
@@ -97,16 +111,17 @@ std::optional<AccountRecord> UpdateAccountRecord(
 // new one, and leaves it in AccountBuffer with its number in AccountRecNo.
 void LookupAccount(FaxService& service);
 
-// Finds the caller's own record again after records moved, so that a later
-// write-back cannot land on someone else's account: the first record stored
+// Finds the caller's own record again, so that a later write-back cannot
+// land on someone else's account: AccountRecNo while the file is the one it
+// was found in; after a deletion replaced the file, the first record stored
 // under AccountBuffer's name, or else the lookup again (which makes a new
 // account when the caller's is gone).
 void FollowOwnAccount(FaxService& service);
 
 // The caller's own record changed as one locked step: change gets the record
 // as it is on disk now (followed if a deletion moved it), it is written back,
-// and AccountBuffer and AccountRecNo are left holding it. Before any lookup
-// there is no record to change: Illegal Function Call.
+// and AccountBuffer, AccountRecNo and AccountRecNoFile are left holding it.
+// Before any lookup there is no record to change: Illegal Function Call.
 void UpdateOwnAccount(FaxService& service,
                       const std::function<void(AccountRecord&)>& change);
 
@@ -116,15 +131,15 @@ void RereadAccount(FaxService& service);
 // The caller's own record = AccountBuffer.
 void WriteBackAccount(FaxService& service);
 
-// Removes the account stored under name, which the sysop confirmed as record
-// n: the records after it move down by one, the previous file stays as
-// FAXUSER.BAK, and the caller's own record is followed to its new number. If
-// another node's deletion moved the account meanwhile it is followed by name;
-// if it is gone already, nothing is removed. An n outside 1 to the count with
-// no such account is an Illegal Function Call. The new file is written in
-// full to a fresh FAXUSER.TMP (never added to a leftover one) and renamed
-// over FAXUSER.DAT, so a failure leaves the old file as it was.
-void DeleteAccountRecord(FaxService& service, std::int32_t n,
-                         const std::string& name);
+// Removes the account the sysop chose: the records after it move down by
+// one, the previous file stays as FAXUSER.BAK, and the caller's own record is
+// followed to its new number (a caller whose own account went gets a new
+// one, as the lookup makes it). If another node's deletion moved the chosen
+// account meanwhile it is followed by name; if it is gone already, nothing is
+// removed. A number outside 1 to the count with no such account is an
+// Illegal Function Call. The new file is written in full to a fresh
+// FAXUSER.TMP (never added to a leftover one) and renamed over FAXUSER.DAT,
+// so a failure leaves the old file as it was.
+void DeleteAccountRecord(FaxService& service, const ChosenAccount& chosen);
 
 }  // namespace telvo

@@ -62,6 +62,11 @@ class AccountFileTest : public ::testing::Test {
               0);
   }
 
+  // Record n of the file as it is now, as the sysop chooses it.
+  static ChosenAccount Chosen(std::int32_t n, const std::string& name) {
+    return {.number = n, .file = AccountFile().Id(), .name = AccountName(name)};
+  }
+
   testing::TempDir dir;
   testing::TestDoor call;
   FaxService service{call.door};
@@ -281,20 +286,74 @@ TEST_F(AccountFileTest, TheCallersRecordIsFollowedWhenAnotherNodeMovesIt) {
 TEST_F(AccountFileTest, TheSysopsStepFollowsTheChosenAccountByName) {
   dir.Write("FAXUSER.DAT",
             FileOf({Account("A", 1), Account("B", 2), Account("C", 3)}));
+  const ChosenAccount a = Chosen(1, "A");
+  const ChosenAccount c = Chosen(3, "C");
   ReplaceFile({Account("B", 2), Account("C", 3)});  // A went meanwhile
 
-  const auto stored = UpdateAccountRecord(
-      3, AccountName("C"), [](AccountRecord& c) { c.LongDistance = 'N'; });
+  const auto stored =
+      UpdateAccountRecord(c, [](AccountRecord& c) { c.LongDistance = 'N'; });
   ASSERT_TRUE(stored.has_value());
   EXPECT_EQ(stored->PageCredits, 3);
-  EXPECT_EQ(UpdateAccountRecord(1, "A", [](AccountRecord&) {}), std::nullopt);
+  EXPECT_EQ(UpdateAccountRecord(a, [](AccountRecord&) {}), std::nullopt);
 
   Caller("B");
   LookupAccount(service);
-  DeleteAccountRecord(service, 3, "C");
+  DeleteAccountRecord(service, c);
   EXPECT_EQ(dir.Read("FAXUSER.DAT"), FileOf({Account("B", 2)}));
-  DeleteAccountRecord(service, 1, "A");  // gone already: nothing removed
+  DeleteAccountRecord(service, a);  // gone already: nothing removed
   EXPECT_EQ(dir.Read("FAXUSER.DAT"), FileOf({Account("B", 2)}));
+}
+
+// A sysop's rename, here or on another node, changes a record in place: the
+// caller's account (B, number 2) keeps its number, and so does the account a
+// sysop chose, whatever they are called now. Only after a deletion replaced
+// the file is the caller's account looked for by the name it was last read
+// under; a deletion on this node moves the number exactly.
+TEST_F(AccountFileTest, ARenamedAccountKeepsItsRecord) {
+  dir.Write("FAXUSER.DAT", FileOf({Account("A", 1), Account("B", 2),
+                                   Account("C", 3), Account("D", 4)}));
+  Caller("B");
+  LookupAccount(service);
+  ASSERT_EQ(service.AccountRecNo, 2);
+  const ChosenAccount chosen = Chosen(2, "B");
+
+  AccountFile().Write(2, Account("BOB", 20));  // another node's rename
+  RereadAccount(service);
+  EXPECT_EQ(service.AccountRecNo, 2);
+  EXPECT_EQ(service.AccountBuffer, Account("BOB", 20));
+  UpdateOwnAccount(service, [](AccountRecord& b) { b.PageCredits -= 5; });
+  const auto edited = UpdateAccountRecord(
+      chosen, [](AccountRecord& b) { b.LongDistance = 'N'; });
+  ASSERT_TRUE(edited.has_value());
+  EXPECT_EQ(edited->Name, AccountName("BOB"));
+  AccountRecord bob = Account("BOB", 15);
+  bob.LongDistance = 'N';
+  EXPECT_EQ(dir.Read("FAXUSER.DAT"),
+            FileOf({Account("A", 1), bob, Account("C", 3), Account("D", 4)}));
+
+  // This node's sysop renames the account again and deletes A: the caller's
+  // buffer still holds the old name, but the number moves with the deletion.
+  UpdateAccountRecord(Chosen(2, "BOB"),
+                      [](AccountRecord& b) { b.Name = AccountName("ROBERT"); });
+  DeleteAccountRecord(service, Chosen(1, "A"));
+  EXPECT_EQ(service.AccountRecNo, 1);
+  UpdateOwnAccount(service, [](AccountRecord& b) { b.Protocol = 2; });
+  AccountRecord robert = bob;
+  robert.Name = AccountName("ROBERT");
+  robert.Protocol = 2;
+  EXPECT_EQ(dir.Read("FAXUSER.DAT"),
+            FileOf({robert, Account("C", 3), Account("D", 4)}));
+
+  // Another node deletes C and renames D "ROBERT" too: found by the name
+  // last read, the first record under it is still the caller's.
+  ReplaceFile({robert, Account("ROBERT", 4)});
+  RereadAccount(service);
+  EXPECT_EQ(service.AccountRecNo, 1);
+  ReplaceFile({Account("C", 3), robert});
+  RereadAccount(service);
+  EXPECT_EQ(service.AccountRecNo, 2);
+  EXPECT_EQ(service.AccountBuffer, robert);
+  EXPECT_EQ(AccountFile().Count(), 2);
 }
 
 TEST_F(AccountFileTest, TheFileIsFoundUnderAnyLetterCase) {
@@ -320,7 +379,7 @@ TEST_F(AccountFileTest, DeletingMovesLaterRecordsDownAndTheCallerFollows) {
   ASSERT_EQ(service.AccountRecNo, 4);
 
   ASSERT_EQ(chmod((dir / "FAXUSER.DAT").c_str(), 0640), 0);
-  DeleteAccountRecord(service, 2, "B");
+  DeleteAccountRecord(service, Chosen(2, "B"));
   EXPECT_EQ(dir.Read("FAXUSER.DAT"),
             FileOf({five[0], five[2], five[3], five[4]}));
   struct stat st;
@@ -337,24 +396,25 @@ TEST_F(AccountFileTest, DeletingMovesLaterRecordsDownAndTheCallerFollows) {
   EXPECT_EQ(AccountFile().Read(4), five[4]);
 
   // A record after the caller's own moves nothing of theirs.
-  DeleteAccountRecord(service, 4, "E");
+  DeleteAccountRecord(service, Chosen(4, "E"));
   EXPECT_EQ(service.AccountRecNo, 3);
   EXPECT_EQ(AccountFile().Count(), 3);
 
   // Deleting their own account gives them a fresh one, as a new call would.
-  DeleteAccountRecord(service, 3, "D");
+  DeleteAccountRecord(service, Chosen(3, "D"));
   EXPECT_EQ(service.AccountRecNo, 3);
   EXPECT_EQ(dir.Read("FAXUSER.DAT"),
             FileOf({five[0], five[2], NewAccount("D")}));
 
-  EXPECT_EQ(ErrorOf([&] { DeleteAccountRecord(service, 4, "E"); }).number(),
-            kErrIllegalFunctionCall);
+  EXPECT_EQ(
+      ErrorOf([&] { DeleteAccountRecord(service, Chosen(4, "E")); }).number(),
+      kErrIllegalFunctionCall);
 }
 
 TEST_F(AccountFileTest, DeletingTheOnlyRecordLeavesAnEmptyFile) {
   dir.Write("FAXUSER.DAT", FileOf({Account("A", 1)}));
   Caller("Sysop");
-  DeleteAccountRecord(service, 1, "A");
+  DeleteAccountRecord(service, Chosen(1, "A"));
 
   EXPECT_EQ(dir.Read("FAXUSER.BAK"), FileOf({Account("A", 1)}));
   // The caller's own lookup ran again on the emptied file.

@@ -96,8 +96,7 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
   Display& display = door.display;
   AccountRecord& record = service.EditRecord;
   EditedFields edited;
-  record = AccountFile().Read(n);
-  const std::string chosenName = record.Name;
+  const ChosenAccount chosen = ChooseAccount(n, record);
 
   for (;;) {
     ShowAccountFields(service);
@@ -130,7 +129,7 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
   if (!edited.Any()) return;
   const AccountRecord wanted = record;
   const std::optional<AccountRecord> stored =
-      UpdateAccountRecord(n, chosenName, [&](AccountRecord& onDisk) {
+      UpdateAccountRecord(chosen, [&](AccountRecord& onDisk) {
         if (edited.name) onDisk.Name = wanted.Name;
         if (edited.credits) onDisk.PageCredits = wanted.PageCredits;
         if (edited.sent) onDisk.PagesSent = wanted.PagesSent;
@@ -144,13 +143,13 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
 void ConfirmAndDelete(FaxService& service, std::int32_t n) {
   Door& door = service.door;
   Display& display = door.display;
-  service.EditRecord = AccountFile().Read(n);
+  const ChosenAccount chosen = ChooseAccount(n, service.EditRecord);
   NewLines(display, 1);
   ShowAccountFields(service);
   NewLines(display, 1);
   if (Upper(Ask(door, "Delete This Account? [Y/N] : ", 1)) != "Y") return;
   // Also moves the caller's own AccountRecNo when their record shifted.
-  DeleteAccountRecord(service, n, service.EditRecord.Name);
+  DeleteAccountRecord(service, chosen);
   NewLines(display, 1);
   PrintMarkup(display, std::string_view("User Account Deleted..."),
               {.fg = 11, .newline = 1});

@@ -104,7 +104,7 @@ TEST_F(MainMenuTest, CursorKeysMoveTheBarAroundTheEndsWithoutClearing) {
   const struct {
     std::string_view key;
     std::int16_t item;
-  } steps[] = {{kUp, 8}, {kDown, 1}, {kDown, 2}, {"H", 1}, {"P", 2}, {kUp, 1}};
+  } steps[] = {{kUp, 8}, {kDown, 1}, {kDown, 2}, {kUp, 1}, {kDown, 2}, {kUp, 1}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.item);
     line->Queue(step.key);
@@ -119,6 +119,11 @@ TEST_F(MainMenuTest, CursorKeysMoveTheBarAroundTheEndsWithoutClearing) {
   }
   EXPECT_EQ(Text(20, 1, 6), "marker");
   EXPECT_EQ(Text(14, 34, 12), "Your Choice?");
+
+  // Without the NUL before it, a capital H is a letter: no menu choice.
+  line->Queue("H");
+  EXPECT_EQ(PromptMenu(service), MenuNext::kDraw);
+  EXPECT_NE(line->sent().find("Invalid selection!"), std::string::npos);
 }
 
 TEST_F(MainMenuTest, TwoTogglesColour) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/door.h"
+#include "service/account_file_id.h"
 #include "service/account_record.h"
 #include "service/prefix_lists.h"
 
@@ -42,6 +43,9 @@ struct FaxService {
   // lookup has found or made it, so no write-back can land anywhere before.
   AccountRecord AccountBuffer;
   std::int16_t AccountRecNo = 0;
+  // The file AccountRecNo was last found in: while FAXUSER.DAT is still that
+  // file, the number holds whatever the record's name has become meanwhile.
+  AccountFileId AccountRecNoFile;
   // The sysop's working record while accounts are viewed, edited or deleted,
   // apart from AccountBuffer so that maintenance never touches the caller's.
   AccountRecord EditRecord;

@@ -1,0 +1,31 @@
+#include "service/account_file_id.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "lowlevel/run_time_error.h"
+
+namespace telvo {
+
+AccountFileId AccountFileIdOf(int fd, const std::string& path) {
+  struct statx st;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) {
+    const int err = errno;
+    throw RunTimeError(ErrorNumberForErrno(err),
+                       path + ": " + std::strerror(err));
+  }
+  AccountFileId id;
+  id.device =
+      (static_cast<std::uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
+  id.inode = st.stx_ino;
+  if (st.stx_mask & STATX_BTIME) {
+    id.born_seconds = st.stx_btime.tv_sec;
+    id.born_nanoseconds = st.stx_btime.tv_nsec;
+  }
+  return id;
+}
+
+}  // namespace telvo
