@@ -29,10 +29,9 @@ using telvo::testing::SampleDoorSys;
 const std::filesystem::path kGolden =
     std::filesystem::path(TELVO_TESTS_DIR) / "golden" / "doorway_session.bytes";
 
-// The character-set probe and its clean-up, as the door sends them after the
-// terminal has answered the ANSI probe.
-constexpr std::string_view kCharsetProbe = "\r\xEF\xBB\xBF\x1b[6n";
-constexpr std::string_view kProbeCleanUp = "\r   \r";
+// The character-set probe and its clean-up, as the door sends them right
+// after the terminal has answered the ANSI probe.
+constexpr std::string_view kCharsetProbe = "\r\xEF\xBB\xBF\x1b[6n\r   \r";
 
 std::string WithoutFirst(std::string bytes, std::string_view part) {
   std::size_t at = bytes.find(part);
@@ -107,10 +106,12 @@ TEST(DoorwaySessionTest, ACp437DoorwayCallerGetsTheSameBytesAsEver) {
   std::ifstream file(kGolden, std::ios::binary);
   ASSERT_TRUE(file) << kGolden;
   const std::string golden{std::istreambuf_iterator<char>(file), {}};
-  // The probe comes right after the answer to the ANSI probe, so it stands
-  // where the golden bytes have nothing but the ANSI probe before it.
-  const std::string compared =
-      WithoutFirst(WithoutFirst(session, kCharsetProbe), kProbeCleanUp);
+  // The probe follows the ANSI question at once (the door sends it when the
+  // answer has come), and nothing else differs.
+  const std::string_view ansi_probe = "\x1b[6n";
+  EXPECT_EQ(session.find(kCharsetProbe),
+            golden.find(ansi_probe) + ansi_probe.size());
+  const std::string compared = WithoutFirst(session, kCharsetProbe);
   EXPECT_EQ(compared.size(), golden.size());
   EXPECT_TRUE(compared == golden)
       << "first difference at byte "

@@ -8,7 +8,7 @@ namespace {
 // The cursor goes to column 1 first, so the answer's column tells the
 // advance directly.
 constexpr std::string_view kProbe = "\r\xEF\xBB\xBF\x1b[6n";
-// Over whatever the probe left (at most three characters), back to column 1.
+// Over whatever the probe left (at most three cells), back to column 1.
 constexpr std::string_view kWipe = "\r   \r";
 // A CP437 (or any 8-bit) terminal moves three columns; a UTF-8 one none, or
 // one or two where it shows a stand-in for a character it does not know.
@@ -18,7 +18,9 @@ CharacterSet ProbeTerminal(Line& line, Clock& clock, std::int64_t deadline) {
   line.Send(kProbe);
   const std::optional<int> column = AwaitCursorReport(line, clock, deadline);
   if (column) line.Flush();
-  if (column != 1) line.Send(kWipe);
+  // Also after a UTF-8 answer: some terminals keep the invisible character
+  // in a cell of its own, where it may show once the text around it changes.
+  line.Send(kWipe);
   if (column && *column >= 1 && *column < kEightBitColumn) {
     return CharacterSet::kUtf8;
   }

@@ -93,14 +93,13 @@ TEST_F(CharacterSetProbeTest, TheColumnOfTheSecondAnswerChoosesTheSet) {
   struct Case {
     std::string answer;  // "" for none
     CharacterSet chosen;
-    std::string_view wipe;
     std::int64_t millis;
   };
   const Case cases[] = {
-      {"\x1b[3;1R", CharacterSet::kUtf8, "", 60},
-      {"\x1b[3;2R", CharacterSet::kUtf8, "\r   \r", 60},  // one stand-in
-      {"\x1b[3;4R", CharacterSet::kCp437, "\r   \r", 60},
-      {"", CharacterSet::kCp437, "\r   \r", 2000},  // no answer in time
+      {"\x1b[3;1R", CharacterSet::kUtf8, 60},
+      {"\x1b[3;2R", CharacterSet::kUtf8, 60},  // one stand-in
+      {"\x1b[3;4R", CharacterSet::kCp437, 60},
+      {"", CharacterSet::kCp437, 2000},  // no answer in time
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
@@ -113,7 +112,8 @@ TEST_F(CharacterSetProbeTest, TheColumnOfTheSecondAnswerChoosesTheSet) {
     }
     call.door.caller.Charset = CharacterSet::kUnknown;
     DetectAnsi(call.door);
-    EXPECT_EQ(CallerReceives(), std::string(kQuestions) + std::string(c.wipe));
+    // Whatever the answer, the probe's cells are wiped.
+    EXPECT_EQ(CallerReceives(), std::string(kQuestions) + "\r   \r");
     EXPECT_EQ(call.door.caller.Charset, c.chosen);
     EXPECT_EQ(call.clock.SteadyMillis() - start, c.millis);
     EXPECT_FALSE(call.door.line->DataReady());
