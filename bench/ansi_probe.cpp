@@ -1,6 +1,7 @@
 // How long a caller looks at a blank screen after their terminal answered the
-// ANSI probe: from the answer leaving the caller's end of the line to the
-// first byte of the welcome screen arriving there. In between the door finds
+// probes (the ANSI one, then the character-set one): from the last answer
+// leaving the caller's end of the line to the first byte of the welcome
+// screen arriving there. In between the door finds
 // the caller's account (among 1,000) and loads the prefix lists. Measured over
 // several calls; the worst one counts.
 
@@ -35,10 +36,18 @@ double AnswerToScreenMillis() {
   if (got.size() != probe_end)
     throw std::runtime_error("bytes after the probe");
 
+  bench::Send(door.caller_fd(), "\x1b[1;2R");
+  // The character-set probe, answered as a CP437 terminal answers it; its
+  // clean-up follows at once and is no part of the welcome screen.
+  const std::size_t charset_end =
+      bench::ReadPast(door.caller_fd(), got, "\xEF\xBB\xBF\x1b[6n", probe_end);
+  if (charset_end == std::string::npos) throw std::runtime_error("no probe");
+  const std::string wipe = "\r   \r";
   const bench::SteadyTime answered = bench::Now();
-  bench::Send(door.caller_fd(), "\x1b[1;1R");
-  if (!bench::ReadUntil(door.caller_fd(), got,
-                        [&] { return got.size() > probe_end; })) {
+  bench::Send(door.caller_fd(), "\x1b[1;4R");
+  if (!bench::ReadUntil(door.caller_fd(), got, [&] {
+        return got.size() > charset_end + wipe.size();
+      })) {
     throw std::runtime_error("no screen after the answer");
   }
   return bench::MillisBetween(answered, bench::Now());

@@ -143,7 +143,12 @@ void DoorProcess::PumpOnce(int wait_ms) {
       caller_screen_.Feed(options_.caller_client ? options_.caller_client(got)
                                                  : std::string(got));
       std::string answers = caller_screen_.TakeAnswers();
-      if (options_.answer_ansi_probe && !answers.empty()) CallerTypes(answers);
+      if (options_.answer_ansi_probe && !answers.empty() &&
+          (options_.cursor_reports < 0 ||
+           cursor_reports_sent_ < options_.cursor_reports)) {
+        ++cursor_reports_sent_;
+        CallerTypes(answers);
+      }
     } else if (n == 0 || (n < 0 && errno == EIO)) {
       // EIO: a pty master whose terminal side nobody holds open any more.
       close(caller_fd_);

@@ -1,7 +1,7 @@
 #pragma once
 // The built door started as a board would start it, in a node directory of its
-// own: the caller on one end of a socket pair (handed down as fd:3), the sysop's
-// console on a pty, each read through a terminal emulator.
+// own: the caller on one end of a socket pair (handed down as fd:3), the
+// sysop's console on a pty, each read through a terminal emulator.
 
 #include <sys/types.h>
 #include <termios.h>
@@ -16,12 +16,16 @@
 namespace telvo::e2e {
 
 struct DoorOptions {
-  std::vector<std::string> arguments;          // after the program name
+  std::vector<std::string> arguments;              // after the program name
   std::map<std::string, std::string> environment;  // added to a clean one
-  bool caller_line = true;    // a socket pair, TELVO_COM<port>=fd:3
+  bool caller_line = true;  // a socket pair, TELVO_COM<port>=fd:3
   int caller_port = 2;
-  bool console = true;        // a pty as TELVO_CONSOLE, else "none"
+  bool console = true;            // a pty as TELVO_CONSOLE, else "none"
   bool answer_ansi_probe = true;  // the caller's terminal answers ESC [6n
+  // ... but only this many times (-1: always).
+  int cursor_reports = -1;
+  // How the caller's terminal reads what it is sent.
+  Reads caller_reads = Reads::kBytes;
   // How the caller's connection reaches the door (with caller_line): a TCP
   // connection on loopback instead of a socket pair; the value of
   // TELVO_COM<port> ("" leaves it unset); also as standard input and output.
@@ -77,7 +81,9 @@ class DoorProcess {
   // set them, read on the terminal's own side; and as they were before the
   // door started.
   termios ConsoleModes() const;
-  const termios& console_modes_at_start() const { return console_modes_at_start_; }
+  const termios& console_modes_at_start() const {
+    return console_modes_at_start_;
+  }
 
  private:
   void PumpOnce(int wait_ms);
@@ -87,7 +93,8 @@ class DoorProcess {
   int caller_fd_ = -1;
   int console_fd_ = -1;
   int exit_status_ = -1;
-  TerminalScreen caller_screen_{25, 80, false};
+  TerminalScreen caller_screen_{25, 80, options_.caller_reads};
+  int cursor_reports_sent_ = 0;
   TerminalScreen console_screen_{25, 80, true};
   std::string caller_bytes_;
   std::string console_path_;

@@ -366,9 +366,10 @@ TEST_F(SysopConsoleTest, TheSysopKeysSentByTheCallerAreOrdinaryInput) {
   TerminalScreen& console = door->console_screen();
   TerminalScreen& caller = door->caller_screen();
 
-  // In a chat the caller types free text. Of F5, Alt-X and Home only the
-  // bytes after Esc arrive, Home's "H" as a letter like the rest. A lone Esc
-  // from the caller does not end the chat.
+  // In a chat the caller types free text. F5 and Home are key sequences of
+  // the caller's terminal, swallowed whole; Alt-X is an Esc that starts no
+  // sequence, so only its "x" arrives. A lone Esc from the caller does not
+  // end the chat.
   door->SysopTypes(kF10);
   ASSERT_TRUE(door->CallerSees("Sysop CHAT active at"));
   door->CallerTypes(std::string(kF5) + std::string(kAltX) + std::string(kHome) +
@@ -377,7 +378,7 @@ TEST_F(SysopConsoleTest, TheSysopKeysSentByTheCallerAreOrdinaryInput) {
     EXPECT_TRUE(door->PumpUntil([&] {
       return screen->Shows("still chatting");
     })) << screen->Text();
-    EXPECT_TRUE(screen->Shows("[15~x[Hstill chatting")) << screen->Text();
+    EXPECT_TRUE(screen->Shows("xstill chatting")) << screen->Text();
   }
   // No shell, no help bar, no end of the chat.
   EXPECT_FALSE(caller.Shows("Sysop has exited to DOS"));
@@ -387,11 +388,11 @@ TEST_F(SysopConsoleTest, TheSysopKeysSentByTheCallerAreOrdinaryInput) {
   door->SysopTypes(kEsc);
   ASSERT_TRUE(door->CallerSees("Sysop CHAT ended at"));
 
-  // Back at the menu, F10's bytes are menu choices: Esc is dropped and "["
-  // is no choice. The menu passes too quickly to catch on the screen, so the
+  // Back at the menu, F10's bytes are swallowed and "[" after them is no
+  // choice. The menu passes too quickly to catch on the screen, so the
   // caller's bytes tell.
   const std::size_t mark = door->caller_bytes().size();
-  door->CallerTypes(kF10);
+  door->CallerTypes(std::string(kF10) + "[");
   ASSERT_TRUE(door->PumpUntil([&] {
     const std::size_t invalid =
         door->caller_bytes().find("Invalid selection!", mark);

@@ -2,11 +2,13 @@
 
 #include <vterm.h>
 
+#include "platform/cp437.h"
+
 namespace telvo::e2e {
 
-TerminalScreen::TerminalScreen(int rows, int cols, bool utf8)
-    : rows_(rows), cols_(cols), vt_(vterm_new(rows, cols)) {
-  vterm_set_utf8(vt_, utf8 ? 1 : 0);
+TerminalScreen::TerminalScreen(int rows, int cols, Reads reads)
+    : rows_(rows), cols_(cols), reads_(reads), vt_(vterm_new(rows, cols)) {
+  vterm_set_utf8(vt_, reads == Reads::kBytes ? 0 : 1);
   screen_ = vterm_obtain_screen(vt_);
   vterm_screen_reset(screen_, 1);
 }
@@ -14,6 +16,18 @@ TerminalScreen::TerminalScreen(int rows, int cols, bool utf8)
 TerminalScreen::~TerminalScreen() { vterm_free(vt_); }
 
 void TerminalScreen::Feed(std::string_view bytes) {
+  if (reads_ == Reads::kCp437) {
+    std::string glyphs;
+    for (char c : bytes) {
+      if (static_cast<unsigned char>(c) < 0x80) {
+        glyphs += c;
+      } else {
+        AppendCp437AsUtf8(glyphs, static_cast<std::uint8_t>(c));
+      }
+    }
+    vterm_input_write(vt_, glyphs.data(), glyphs.size());
+    return;
+  }
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
@@ -69,7 +83,8 @@ std::string TerminalScreen::TakeAnswers() {
   std::string answers;
   char buffer[256];
   size_t n;
-  while ((n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0) answers.append(buffer, n);
+  while ((n = vterm_output_read(vt_, buffer, sizeof buffer)) > 0)
+    answers.append(buffer, n);
   return answers;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/character_set.h"
+
 namespace telvo {
 
 enum DropFileType : std::int16_t {
@@ -64,6 +66,9 @@ struct CallerInfo {
   // Terminal and sysop console.
   std::int16_t ColorOn = 0;  // -1/0
   std::int16_t HasAnsi = 0;  // -1/0
+  // What the caller's terminal reads; the door's own text is CP437 whatever
+  // this says.
+  CharacterSet Charset = CharacterSet::kUnknown;
   std::string GraphicsMode;
   CarriedNumber DefaultColor = 0;
   std::int16_t LocalDisplay = 0;  // -1/0

@@ -5,11 +5,17 @@
 // the scan code (Up is "\0H"); everything else is the byte typed, so a capital
 // H is a letter unless a NUL came just before it.
 //
-// The two bytes of a pair may come in two reads, so a NUL is held until the
-// next byte arrives or the wait runs out with nothing after it. A NUL that
-// starts no cursor key is no key at all, and the byte after it counts as
-// typed. Time is handed in by the input loop, which keeps the decoder free of
-// clocks and easy to test.
+// Today's terminals send their cursor keys as ESC [ A to ESC [ D (or ESC O A
+// to ESC O D), which become the same NUL pairs, and Backspace as DEL, which
+// becomes the backspace character 8. Every other sequence such a terminal
+// sends for a key (Home, End, the function keys, ESC [ ... ~) is swallowed
+// whole. An ESC that starts no sequence is no key, and the byte after it
+// counts as typed.
+//
+// The bytes of a key may come in separate reads, so a NUL or the start of a
+// sequence is held until the next byte arrives or the wait runs out with
+// nothing after it; then what was held is dropped. Time is handed in by the
+// input loop, which keeps the decoder free of clocks and easy to test.
 
 #include <cstdint>
 #include <deque>
@@ -34,11 +40,26 @@ class CallerKeyDecoder {
   std::int64_t WaitMillis(std::int64_t now_ms) const;
 
  private:
+  // What is held: the start of a key not complete yet.
+  enum class Held {
+    kNothing,
+    kNul,     // NUL: a scan code may follow
+    kEscape,  // ESC
+    kCsi,     // ESC [ and any parameters
+    kSs3,     // ESC O
+  };
+
   void Take(std::uint8_t byte, std::int64_t now_ms);
+  void TakeInSequence(std::uint8_t byte);
+  void Hold(Held held, std::int64_t now_ms);
+  void Release() { Hold(Held::kNothing, -1); }
+  void Typed(std::uint8_t byte);
+  void Cursor(std::uint8_t scan_code);
 
   std::deque<std::string> keys_;
-  // The start of a key that is not complete yet; empty when none is held.
-  std::string held_;
+  Held held_ = Held::kNothing;
+  // ESC [ followed by parameters is never a plain cursor key.
+  bool csi_parameters_ = false;
   std::int64_t deadline_ = -1;
 };
 

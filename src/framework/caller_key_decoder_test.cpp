@@ -38,12 +38,55 @@ TEST(CallerKeyDecoder, CapitalsAreLettersAndOnlyANulMakesAScanCode) {
       {"a\0"s, {"a"}},
       {"\0\0H"s, {"\0H"s}},
       {"a\0b\0/c"s, {"a", "b", "/", "c"}},
-      {"\r\x1b[A\x7f", {"\r", "\x1b", "[", "A", "\x7f"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.bytes));
     EXPECT_EQ(KeysOf(c.bytes), c.keys);
   }
+}
+
+TEST(CallerKeyDecoder, TodaysTerminalsKeysBecomeTheSameKeys) {
+  const struct {
+    std::string bytes;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"\x1b[A\x1b[B\x1b[D\x1b[C", {"\0H"s, "\0P"s, "\0K"s, "\0M"s}},
+      {"\x1bOA\x1bOB\x1bOD\x1bOC", {"\0H"s, "\0P"s, "\0K"s, "\0M"s}},
+      {"\r\x1b[A\x7f", {"\r", "\0H"s, "\b"}},
+      // Home, End, F1, F5, Delete, Page Up, a shifted arrow and a report:
+      // swallowed whole, never letters.
+      {"a\x1b[H\x1b[F\x1bOP\x1b[15~\x1b[3~\x1b[5~\x1b[1;2A\x1b[?1;2cb",
+       {"a", "b"}},
+      // An ESC that starts no sequence is nothing; the byte after it counts.
+      {"\x1bx\x1b\x1b[B", {"x", "\0P"s}},
+      {"\x1b", {}},
+      {"\x1b[", {}},
+      // A control byte cuts a sequence short and counts itself.
+      {"\x1b[1\r\x1bO\x1b[A", {"\r", "\0H"s}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(KeysOf(c.bytes), c.keys);
+  }
+}
+
+// The bytes of a sequence may come in separate reads within the wait; a
+// sequence begun and left alone is dropped once the wait has passed.
+TEST(CallerKeyDecoder, ASequenceWaitsAShortWhileForItsRest) {
+  constexpr std::int64_t kWait = CallerKeyDecoder::kScanCodeWaitMillis;
+  CallerKeyDecoder decoder;
+  decoder.Feed("\x1b", 100);
+  EXPECT_EQ(decoder.NextKey(100 + kWait - 1), "");
+  decoder.Feed("[", 100 + kWait - 1);
+  EXPECT_EQ(decoder.WaitMillis(100 + kWait - 1), kWait);
+  decoder.Feed("B", 100 + 2 * kWait - 2);
+  EXPECT_EQ(decoder.NextKey(100 + 2 * kWait - 2), "\0P"s);
+
+  decoder.Feed("\x1b[", 1000);
+  EXPECT_EQ(decoder.NextKey(1000 + kWait), "");
+  EXPECT_EQ(decoder.WaitMillis(1000 + kWait), -1);
+  decoder.Feed("B", 1000 + kWait + 1);
+  EXPECT_EQ(decoder.NextKey(1000 + kWait + 1), "B");
 }
 
 // The pair may come in two reads: a scan code read within the wait completes

@@ -50,6 +50,8 @@ class Door {
   void OpenLine();
   // Gives the line back to the board as it was found, on every ending.
   void ReleaseLine();
+  // From now on the caller is sent, and read, in this character set.
+  void UseCharacterSet(CharacterSet set);
 
   DoorPlatform platform;
   CallerInfo caller;

@@ -154,10 +154,11 @@ TEST(GetInput, TurnsTheCallersBytesIntoInput) {
       {"ab\0P"s, "DOWN", "ab"},
       // A NUL before anything but a cursor key's scan code is no typing.
       {"a\0b\0\r"s, "ab", "ab"},
-      // ESC is ignored, so an ANSI cursor key leaves its printable tail.
-      {"\x1b[A\r", "[A", "[A"},
-      // DEL is no backspace: it is printable.
-      {"a\x7f\r", "a\x7f", "a\x7f"},
+      // Today's terminals: ANSI cursor keys, and DEL erasing like Backspace.
+      {"\x1b[A"s, "UP", ""},
+      {"\x1bOB"s, "DOWN", ""},
+      {"ab\x7f\r", "a", "ab\b \b"},
+      {"a\x1b[15~b\r", "ab", "ab"},
       {"a\xe9\x80z\r", "az", "az"},
       {"\x01\tb\r", "b", "b"},
   };

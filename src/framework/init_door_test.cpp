@@ -6,6 +6,7 @@
 
 #include "errors/door_end.h"
 #include "errors/run_time_error.h"
+#include "platform/charset_line.h"
 #include "platform/telnet_line.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"
@@ -125,7 +126,11 @@ TEST_F(InitDoorTest, Door32SysDescriptorChoosesTheLineUnlessTelvoCom1Does) {
     InitDoor(door.door);
     EXPECT_EQ(door.door.caller.DropFileType, kDoor32Sys);
     EXPECT_EQ(door.door.caller.LocalMode, c.local_mode);
-    auto* telnet = dynamic_cast<TelnetLine*>(door.door.line.get());
+    // The line is reached through the layer that translates the caller's
+    // character set.
+    auto* charset = dynamic_cast<CharsetLine*>(door.door.line.get());
+    auto* telnet =
+        charset ? dynamic_cast<TelnetLine*>(&charset->inner()) : nullptr;
     EXPECT_EQ(telnet != nullptr, c.telnet_on_pair);
     if (telnet) {
       EXPECT_EQ(telnet->read_fd(), pair[0]);

@@ -72,6 +72,18 @@ std::string HoursMinutes(const LocalTime& time) {
   return text;
 }
 
+// The caller's character set, for the sysop who wonders why a caller sees
+// garbage: in the free cells before the time used, ending at column 68, but
+// only where it leaves a blank after the door's name.
+void PutCharacterSet(Console& console, const CallerInfo& caller,
+                     int first_free_col) {
+  constexpr int kLastCol = 68;
+  const std::string_view label = CharacterSetLabel(caller.Charset);
+  const int col = kLastCol + 1 - static_cast<int>(label.size());
+  if (label.empty() || col <= first_free_col) return;
+  Put(console, kStatusRow, col, label, kStatusColour);
+}
+
 bool PcboardFamily(const CallerInfo& caller) {
   return caller.DropFileType == kPcboardSys || caller.DropFileType == kUsersSys;
 }
@@ -89,7 +101,8 @@ void PaintEverything(Console& console, const CallerInfo& caller,
   int door_col = (79 - static_cast<int>(door.size())) / 2;
   // A long name pushes the door's name right rather than being overwritten.
   if (col > door_col) door_col = col + 2;
-  Put(console, kStatusRow, door_col, door, kStatusColour);
+  const int door_end = Put(console, kStatusRow, door_col, door, kStatusColour);
+  PutCharacterSet(console, caller, door_end);
 
   PutNumberField(console, kStatusRow, time_used);
   if (PcboardFamily(caller))

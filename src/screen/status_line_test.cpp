@@ -122,6 +122,24 @@ TEST_F(StatusLineTest, NameFieldsDependOnTheCall) {
             "12(LOCAL) " + std::string(40, 'N') + "  Telvo v2.9" + " ");
 }
 
+TEST_F(StatusLineTest, CharacterSetEndsAtColumn68WhereThereIsRoom) {
+  caller.Charset = CharacterSet::kUtf8;
+  Show(1);
+  EXPECT_EQ(Row(24), Layout({{1, "3 (38400E) JOHN Q PUBLIC"},
+                             {34, "Telvo v2.9"},
+                             {64, "UTF-8"},
+                             {71, " 10"},
+                             {75, "09:50"}}));
+  // A long name pushes the door's name so far that no blank would be left
+  // between it and the set: then the set is not shown.
+  caller.FullName = std::string(39, 'N');
+  Show(1);
+  EXPECT_EQ(Row(24).substr(52, 16), "Telvo v2.9 UTF-8");
+  caller.FullName = std::string(40, 'N');
+  Show(1);
+  EXPECT_EQ(Row(24).substr(53, 15), "Telvo v2.9     ");
+}
+
 TEST_F(StatusLineTest, ShowsNameBytesAsGlyphsOnly) {
   console.Write("hello");
   caller.FullName = "A\x1b[2J\x07\x18Z";
