@@ -14,6 +14,7 @@
 
 #include "door_process.h"
 #include "dropfiles/text_file.h"
+#include "faketime.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -112,7 +113,7 @@ TEST_F(CallerLine, KeysTypedDuringAnIdleResetOfAPtyAreNeitherEchoedNorLost) {
     // Only the door's own echo: the terminal itself echoed nothing.
     EXPECT_EQ(Count(answer, 'q'), 1u) << answer;
     EXPECT_EQ(Count(answer, 'z'), 1u) << answer;
-    door->CallerTypes("7");
+    door->CallerTypes("8");  // Return to Main Menu
     ASSERT_TRUE(door->CallerSees("Your Choice?"));
     door->CallerTypes("q");
     EXPECT_EQ(door->WaitForExit(), 0);
@@ -131,8 +132,7 @@ TEST_F(CallerLine, APausedCallerNeverKeepsTheCallFromEnding) {
       // Under two minutes left ends the call at the first look; the caller's
       // pause, sent before the door said anything, holds its first screen.
       {"time limit", "1", nullptr},
-      // The inactivity limit (four minutes here) is shown on a test clock
-      // beside the code that keeps it.
+      // The inactivity limit: see the test below.
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ending);
@@ -150,6 +150,21 @@ TEST_F(CallerLine, APausedCallerNeverKeepsTheCallFromEnding) {
     EXPECT_TRUE(DropFileWrittenBack());
     EXPECT_FALSE(door->caller_screen().Shows("HOW TO SEND A FAX"));
   }
+}
+
+TEST_F(CallerLine, APauseThatOutlastsTheInactivityLimitEndsTheCall) {
+  ASSERT_TRUE(FaketimeInstalled())
+      << "libfaketime is missing (scripts/ensure-packages installs it)";
+  // Every clock of the door runs twenty times as fast, so its four-minute
+  // inactivity limit passes in twelve seconds of the test's.
+  auto door = Start({.environment = {{"LD_PRELOAD", kFaketimeLibrary},
+                                     {"FAKETIME", "+0 x20"}}});
+  ToMenu(*door);
+  // XOFF, then a choice whose pages the pause holds back for good.
+  door->CallerTypes(std::string{kXoff, '3'});
+  EXPECT_EQ(door->WaitForExit(60000), 0);
+  EXPECT_TRUE(DropFileWrittenBack());
+  EXPECT_FALSE(door->caller_screen().Shows("HOW TO SEND A FAX"));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "door_process.h"
 #include "dropfiles/text_file.h"
+#include "faketime.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"
 
@@ -26,18 +27,6 @@ using telvo::testing::SampleDoorSys;
 
 constexpr std::string_view kPause = "Press <ENTER> to Continue";
 constexpr std::string_view kF9 = "\x1b[20~";
-// The dynamic loader puts the multiarch directory in for $LIB, as the
-// faketime program does it.
-constexpr const char* kFaketimeLibrary = "/usr/$LIB/faketime/libfaketime.so.1";
-
-bool FaketimeInstalled() {
-  for (const auto& entry : std::filesystem::directory_iterator("/usr/lib")) {
-    if (std::filesystem::exists(entry.path() / "faketime/libfaketime.so.1"))
-      return true;
-  }
-  return false;
-}
-
 // Seconds since 1970 of a UTC time.
 std::time_t Utc(int year, int month, int day, int hour, int minute,
                 int second) {

@@ -40,7 +40,10 @@ class PasteUpload : public ::testing::Test {
     for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
       fs::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name, node / name);
     }
-    fs::copy_file(std::string(TELVO_DEMO_DIR) + "/BITFAX", node / "BITFAX");
+    // The demo's BITFAX renders its pages with the fax-pages beside it.
+    for (const char* name : {"BITFAX", "fax-pages"}) {
+      fs::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name, node / name);
+    }
     std::vector<std::string> door_sys = SampleDoorSys();
     door_sys[0] = "COM2:";
     node.Write("DOOR.SYS", JoinCrLf(door_sys));
