@@ -1,7 +1,8 @@
 #pragma once
-// Fixed-layout binary records as PCBoard keeps them: signed integers stored
-// little-endian, text fields padded with blanks on the right, each item at a
-// fixed offset. A file of such records is addressed by record number from 1;
+// Fixed-layout binary records as PCBoard keeps them, and the fax service's
+// accounts too: signed integers stored little-endian (spelled out, not left
+// to the machine), text fields padded with blanks on the right, each item at
+// a fixed offset. A file of such records is addressed by record number from 1;
 // record n of size s starts at byte (n - 1) * s.
 
 #include <cstddef>

@@ -3,9 +3,8 @@
 #include <fcntl.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "errors/run_time_error.h"
+#include "files/file_error.h"
 
 namespace telvo {
 namespace {
@@ -30,9 +29,7 @@ FileLock::FileLock(const OpenFile& file, std::int64_t start,
   // A signal only interrupts the wait; the holder lets go within moments.
   while (fcntl(fd_, F_OFD_SETLKW, &range) != 0) {
     if (errno == EINTR) continue;
-    const int err = errno;
-    throw RunTimeError(ErrorNumberForErrno(err),
-                       file.path() + ": cannot lock: " + std::strerror(err));
+    ThrowFileError(errno, file.path() + ": cannot lock");
   }
 }
 

@@ -139,7 +139,7 @@ FileIdentity ReplaceFile(const std::string& path, std::string_view bytes,
       if (fchmod(fd, old.st_mode & 07777) != 0) ThrowFileError(errno, blamed);
     }
     if (fsync(fd) != 0) ThrowFileError(errno, blamed);
-    id = temp.Identity();
+    Blaming(temp, blamed, [&] { id = temp.Identity(); });
     Blaming(temp, blamed, [&] { temp.Close(); });
     if (!options.backup.empty()) moved = KeepBackup(path, options.backup);
     if (rename(temp.path().c_str(), path.c_str()) != 0) {
