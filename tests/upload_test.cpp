@@ -11,7 +11,7 @@
 #include <random>
 
 #include "door_process.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"
 

@@ -1,11 +1,5 @@
 #include "dropfiles/binary_record.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <stdexcept>
 
 #include "errors/run_time_error.h"
@@ -37,38 +31,12 @@ void PutUnsigned(RecordBytes record, std::size_t offset, std::size_t width,
   }
 }
 
-[[noreturn]] void ThrowErrno(int err, const std::string& path) {
-  throw RunTimeError(ErrorNumberForErrno(err),
-                     path + ": " + std::strerror(err));
-}
-
 void CheckRecordNumber(std::int64_t number, const std::string& path) {
   if (number < 1) {
     throw RunTimeError(kErrBadRecordNumber, path + ": record number " +
                                                 std::to_string(number) +
                                                 " (records count from 1)");
   }
-}
-
-std::int64_t SizeOf(int fd, const std::string& path) {
-  struct stat st;
-  if (fstat(fd, &st) != 0) ThrowErrno(errno, path);
-  return st.st_size;
-}
-
-// Opens path, refusing a directory the way the text reader does.
-int OpenFile(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) ThrowErrno(errno, path);
-  struct stat st;
-  const int err = fstat(fd, &st) != 0   ? errno
-                  : S_ISDIR(st.st_mode) ? EISDIR
-                                        : 0;
-  if (err != 0) {
-    close(fd);
-    ThrowErrno(err, path);
-  }
-  return fd;
 }
 
 }  // namespace
@@ -111,65 +79,38 @@ void PutText(RecordBytes record, std::size_t offset, std::size_t width,
   }
 }
 
-RecordReader::RecordReader(std::string path) : path_(std::move(path)) {
-  fd_ = OpenFile(path_, O_RDONLY);
-  try {
-    size_ = SizeOf(fd_, path_);
-  } catch (...) {
-    close(fd_);
-    throw;
-  }
-}
-
-RecordReader::~RecordReader() {
-  if (fd_ >= 0) close(fd_);
-}
+RecordReader::RecordReader(std::string path)
+    : file_(std::move(path), FileAccess::kRead), size_(file_.Size()) {}
 
 std::vector<std::uint8_t> RecordReader::Read(std::int64_t number,
                                              std::size_t size) const {
-  CheckRecordNumber(number, path_);
+  CheckRecordNumber(number, path());
   const std::int64_t start = (number - 1) * static_cast<std::int64_t>(size);
   std::vector<std::uint8_t> bytes(size);
-  std::size_t got = 0;
-  while (got < size) {
-    const ssize_t n = pread(fd_, bytes.data() + got, size - got,
-                            static_cast<off_t>(start + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno(errno, path_);
-    if (n == 0) {
-      throw RunTimeError(kErrInputPastEnd,
-                         path_ + ": no record " + std::to_string(number) +
-                             " of " + std::to_string(size) +
-                             " bytes (the file has " +
-                             std::to_string(start + got) + ")");
-    }
-    got += static_cast<std::size_t>(n);
+  const std::size_t got =
+      file_.ReadAt(start, reinterpret_cast<char*>(bytes.data()), size);
+  if (got < size) {
+    throw RunTimeError(
+        kErrInputPastEnd,
+        path() + ": no record " + std::to_string(number) + " of " +
+            std::to_string(size) + " bytes (the file has " +
+            std::to_string(start + static_cast<std::int64_t>(got)) + ")");
   }
   return bytes;
 }
 
-RecordWriter::RecordWriter(std::string path) : path_(std::move(path)) {
-  fd_ = OpenFile(path_, O_WRONLY | O_CREAT);
-}
+RecordWriter::RecordWriter(std::string path)
+    : file_(std::move(path), FileAccess::kWrite) {}
 
-RecordWriter::~RecordWriter() {
-  if (fd_ >= 0) close(fd_);
-}
-
-std::int64_t RecordWriter::Size() const { return SizeOf(fd_, path_); }
+std::int64_t RecordWriter::Size() const { return file_.Size(); }
 
 void RecordWriter::Write(std::int64_t number, RecordView bytes) {
-  CheckRecordNumber(number, path_);
+  CheckRecordNumber(number, path());
   const std::int64_t start =
       (number - 1) * static_cast<std::int64_t>(bytes.size());
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                             static_cast<off_t>(start + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowErrno(errno, path_);
-    done += static_cast<std::size_t>(n);
-  }
+  file_.WriteAt(start,
+                std::string_view(reinterpret_cast<const char*>(bytes.data()),
+                                 bytes.size()));
 }
 
 }  // namespace telvo

@@ -1,7 +1,8 @@
 #pragma once
-// Fixed-layout binary records as PCBoard keeps them: signed integers stored
-// little-endian, text fields padded with blanks on the right, each item at a
-// fixed offset. A file of such records is addressed by record number from 1;
+// Fixed-layout binary records as PCBoard keeps them, and the fax service's
+// accounts too: signed integers stored little-endian (spelled out, not left
+// to the machine), text fields padded with blanks on the right, each item at
+// a fixed offset. A file of such records is addressed by record number from 1;
 // record n of size s starts at byte (n - 1) * s.
 
 #include <cstddef>
@@ -10,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "files/open_file.h"
 
 namespace telvo {
 
@@ -36,11 +39,8 @@ void PutText(RecordBytes record, std::size_t offset, std::size_t width,
 class RecordReader {
  public:
   explicit RecordReader(std::string path);
-  ~RecordReader();
-  RecordReader(const RecordReader&) = delete;
-  RecordReader& operator=(const RecordReader&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
   // The file's size in bytes when it was opened.
   std::int64_t Size() const { return size_; }
   // Record number (from 1) of size bytes. Throws RunTimeError: Bad Record
@@ -49,8 +49,7 @@ class RecordReader {
   std::vector<std::uint8_t> Read(std::int64_t number, std::size_t size) const;
 
  private:
-  std::string path_;
-  int fd_ = -1;
+  OpenFile file_;
   std::int64_t size_ = 0;
 };
 
@@ -59,11 +58,8 @@ class RecordReader {
 class RecordWriter {
  public:
   explicit RecordWriter(std::string path);
-  ~RecordWriter();
-  RecordWriter(const RecordWriter&) = delete;
-  RecordWriter& operator=(const RecordWriter&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
   // The file's current size in bytes.
   std::int64_t Size() const;
   // Writes the bytes as record number (from 1) of a file of records the size
@@ -72,8 +68,7 @@ class RecordWriter {
   void Write(std::int64_t number, RecordView bytes);
 
  private:
-  std::string path_;
-  int fd_ = -1;
+  OpenFile file_;
 };
 
 }  // namespace telvo

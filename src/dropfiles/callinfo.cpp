@@ -7,7 +7,7 @@
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
 #include "errors/drop_file_error.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {

@@ -6,7 +6,7 @@
 #include "dropfiles/drop_lines.h"
 #include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {

@@ -9,7 +9,7 @@
 #include "dropfiles/text_file.h"
 #include "errors/drop_file_error.h"
 #include "errors/run_time_error.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {

@@ -10,7 +10,7 @@
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {

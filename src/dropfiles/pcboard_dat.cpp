@@ -4,7 +4,7 @@
 
 #include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {

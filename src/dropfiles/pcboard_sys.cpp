@@ -12,7 +12,7 @@
 #include "dropfiles/text_file.h"
 #include "errors/door_end.h"
 #include "errors/drop_file_error.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {

@@ -8,7 +8,7 @@
 #include "dropfiles/drop_lines.h"
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/open_file.h"
+
 namespace telvo {
 
 // Longest line the door accepts; beyond it the file is not a text file it can
@@ -28,11 +30,8 @@ enum class FileEnd { kLength, kCtrlZ };
 class TextReader {
  public:
   explicit TextReader(std::string path, FileEnd end = FileEnd::kLength);
-  ~TextReader();
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
 
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
   // The file's size in bytes when it was opened.
   std::int64_t Size() const { return size_; }
   // The next line without its line end; false at the end of the file. A last
@@ -45,8 +44,7 @@ class TextReader {
   // Where the text ends before the Ctrl-Z bytes the file ends with.
   std::int64_t TextEndBeforeMark();
 
-  std::string path_;
-  int fd_ = -1;
+  OpenFile file_;
   // Bytes still to be read as text; -1 when the file's end decides.
   std::int64_t text_left_ = -1;
   std::int64_t size_ = 0;

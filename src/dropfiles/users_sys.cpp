@@ -12,7 +12,7 @@
 #include "dropfiles/pcboard_user_file.h"
 #include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {

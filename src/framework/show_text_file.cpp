@@ -11,7 +11,7 @@
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/file_tests.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 

@@ -1,12 +1,9 @@
 #include "lowlevel/file_tests.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
-#include "platform/paths.h"
+#include "files/file_status.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {
@@ -22,24 +19,11 @@ std::string_view BeforeNul(std::string_view name) {
 std::int16_t FileMissing(std::string_view name) {
   name = BeforeNul(name);
   if (name.empty()) return -1;
-  // Existence only: a file the door may not read is still there, so stat
-  // rather than open.
-  struct stat st;
-  return stat(ResolvePath(name).c_str(), &st) == 0 ? 0 : -1;
+  return Exists(ResolvePath(name)) ? 0 : -1;
 }
 
 std::int16_t FileReadable(std::string_view name) {
-  const std::string path = ResolvePath(BeforeNul(name));
-  // O_NONBLOCK keeps the open of a FIFO or a device from waiting; O_NOCTTY
-  // keeps a terminal from becoming the door's controlling terminal.
-  const int fd =
-      open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return 0;
-  struct stat st;
-  const bool readable =
-      fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) && !S_ISFIFO(st.st_mode);
-  close(fd);
-  return readable ? -1 : 0;
+  return IsReadableFile(ResolvePath(BeforeNul(name))) ? -1 : 0;
 }
 
 }  // namespace telvo

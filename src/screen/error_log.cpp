@@ -1,11 +1,9 @@
 #include "screen/error_log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 
-#include "platform/paths.h"
+#include "files/append_file.h"
+#include "files/paths.h"
 
 namespace telvo {
 namespace {
@@ -28,13 +26,7 @@ std::string ErrorLogLine(ErrorLogForm form, std::int16_t number, std::int16_t lo
 }
 
 bool AppendErrorLog(const std::string& line) {
-  const std::string path = ResolvePath(kErrorLogName);
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  // One write of the whole line, so lines from several nodes never interleave.
-  const std::string entry = line + "\r\n";
-  bool written = write(fd, entry.data(), entry.size()) == static_cast<ssize_t>(entry.size());
-  return close(fd) == 0 && written;
+  return AppendWhole(ResolvePath(kErrorLogName), line + "\r\n");
 }
 
 }  // namespace telvo

@@ -1,55 +1,25 @@
 #include "service/account_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <memory>
 
 #include "errors/run_time_error.h"
-#include "platform/paths.h"
+#include "files/paths.h"
+#include "files/replace_file.h"
 
 namespace telvo {
 namespace {
-
-[[noreturn]] void ThrowErrno(int err, const std::string& path) {
-  throw RunTimeError(ErrorNumberForErrno(err),
-                     path + ": " + std::strerror(err));
-}
 
 [[noreturn]] void ThrowNoRecord(std::int32_t n, const std::string& path) {
   throw RunTimeError(kErrIllegalFunctionCall,
                      path + ": no record " + std::to_string(n));
 }
 
-int OpenOrThrow(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno(errno, path);
-  return fd;
-}
-
-off_t RecordOffset(std::int32_t n) {
-  return static_cast<off_t>(n - 1) * static_cast<off_t>(kAccountRecordSize);
-}
-
-void WriteAllAt(int fd, std::string_view bytes, off_t at,
-                const std::string& path) {
-  while (!bytes.empty()) {
-    const ssize_t n = pwrite(fd, bytes.data(), bytes.size(), at);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, path);
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    at += n;
-  }
+std::int64_t RecordOffset(std::int32_t n) {
+  return static_cast<std::int64_t>(n - 1) *
+         static_cast<std::int64_t>(kAccountRecordSize);
 }
 
 // AccountRecNo is a 16-bit field; a file with more accounts than it can
@@ -98,9 +68,9 @@ std::int32_t FindOrAppendCaller(AccountFile& file,
 // the search for the name holds the whole file exclusively, so that no
 // deletion moves the account again meanwhile and use may append. use gets 0
 // when no record holds the name.
-void WithAccount(AccountFile& file, std::int32_t n,
-                 const AccountFileId& read_in, const std::string& name,
-                 LockMode mode, const std::function<void(std::int32_t)>& use) {
+void WithAccount(AccountFile& file, std::int32_t n, const FileIdentity& read_in,
+                 const std::string& name, LockMode mode,
+                 const std::function<void(std::int32_t)>& use) {
   bool done = false;
   if (n >= 1) {
     file.Locked(n, mode, [&] {
@@ -142,90 +112,21 @@ void ChangeOwnAccount(FaxService& service, bool write,
               });
 }
 
-// The directory that holds path, for syncing a rename in it.
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool NoHardLinks(int err) {
-  return err == EPERM || err == EOPNOTSUPP || err == ENOSYS || err == EMLINK;
-}
-
-// Puts bytes in place of the file at path: written in full to a fresh
-// FAXUSER.TMP beside it with the old file's owner and permissions, flushed, and
-// renamed over it; the old file stays as FAXUSER.BAK. A failure before the
-// rename (a full disk, say) leaves the old file as it was and removes the
-// temporary. Returns the new file's identity.
-AccountFileId ReplaceAccountFile(const std::string& path,
-                                 std::string_view bytes) {
-  struct stat old;
-  if (stat(path.c_str(), &old) != 0) ThrowErrno(errno, path);
-  const std::string temp = ResolvePath(kAccountTempName);
-  int fd = OpenOrThrow(temp, O_WRONLY | O_CREAT | O_TRUNC);
-  auto abandon = [&](int err, const std::string& where) {
-    if (fd >= 0) close(fd);
-    unlink(temp.c_str());
-    ThrowErrno(err, where);
-  };
-  try {
-    WriteAllAt(fd, bytes, 0, temp);
-  } catch (const RunTimeError&) {
-    close(fd);
-    unlink(temp.c_str());
-    throw;
-  }
-  // Only a privileged door can hand the file back to another owner; an
-  // ordinary one writes its own files and loses nothing by the refusal.
-  if (fchown(fd, old.st_uid, old.st_gid) != 0 && errno != EPERM) {
-    abandon(errno, temp);
-  }
-  if (fchmod(fd, old.st_mode & 07777) != 0) abandon(errno, temp);
-  if (fsync(fd) != 0) abandon(errno, temp);
-  AccountFileId id;
-  try {
-    id = AccountFileIdOf(fd, temp);
-  } catch (const RunTimeError&) {
-    close(fd);
-    unlink(temp.c_str());
-    throw;
-  }
-  const int closed = close(fd);
-  fd = -1;
-  if (closed != 0) abandon(errno, temp);
-
-  const std::string backup = ResolvePath(kAccountBackupName);
-  if (unlink(backup.c_str()) != 0 && errno != ENOENT) abandon(errno, backup);
-  // The backup is a second name for the old file, so FAXUSER.DAT never goes
-  // missing: a node opening it meanwhile would create an empty one. Only
-  // where the file system has no hard links does the old file move aside.
-  bool moved = false;
-  if (link(path.c_str(), backup.c_str()) != 0) {
-    if (!NoHardLinks(errno)) abandon(errno, backup);
-    if (rename(path.c_str(), backup.c_str()) != 0) abandon(errno, path);
-    moved = true;
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    if (moved) rename(backup.c_str(), path.c_str());
-    abandon(err, path);
-  }
-  // Make the rename itself durable; the new file is complete either way.
-  const int dir =
-      open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
-  }
-  return id;
+// Puts bytes in place of FAXUSER.DAT: written in full to a fresh FAXUSER.TMP,
+// never added to a leftover one, and renamed over it; the old file stays as
+// FAXUSER.BAK. Returns the new file's identity.
+FileIdentity ReplaceAccountFile(const std::string& path,
+                                std::string_view bytes) {
+  return ReplaceFile(path, bytes,
+                     {.temporary = ResolvePath(kAccountTempName),
+                      .backup = ResolvePath(kAccountBackupName)});
 }
 
 // What a deletion did: which record it removed (0: none) from which file,
 // and the file that replaced it.
 struct Removal {
   std::int32_t number = 0;
-  AccountFileId from, to;
+  FileIdentity from, to;
 };
 
 // Copies every record but the chosen account into a new file that replaces
@@ -261,75 +162,43 @@ Removal RemoveRecord(const ChosenAccount& chosen) {
 }  // namespace
 
 AccountFile::AccountFile()
-    : path_(ResolvePath(kAccountFileName)),
-      fd_(OpenOrThrow(path_, O_RDWR | O_CREAT)) {}
-
-AccountFile::~AccountFile() {
-  if (fd_ >= 0) close(fd_);
-}
+    : file_(ResolvePath(kAccountFileName), FileAccess::kReadWrite) {}
 
 void AccountFile::Locked(std::int32_t n, LockMode mode,
                          const std::function<void()>& body) {
-  if (n < 0) ThrowNoRecord(n, path_);
+  if (n < 0) ThrowNoRecord(n, path());
   for (;;) {
     {
-      const AccountLock lock(fd_, n == 0 ? 0 : RecordOffset(n),
-                             n == 0 ? 0 : kAccountRecordSize, mode, path_);
+      const FileLock lock(file_, n == 0 ? 0 : RecordOffset(n),
+                          n == 0 ? 0 : kAccountRecordSize, mode);
       // A deletion renames its new file in while it holds the whole file, so
       // once this lock is held the name cannot change hands until it is let go.
-      if (IsCurrent()) {
+      if (file_.IsNamedBy(path())) {
         body();
         return;
       }
     }
-    Reopen();
+    file_ = OpenFile(path(), FileAccess::kReadWrite);
   }
-}
-
-bool AccountFile::IsCurrent() const {
-  struct stat open_file;
-  if (fstat(fd_, &open_file) != 0) ThrowErrno(errno, path_);
-  struct stat named;
-  if (stat(path_.c_str(), &named) != 0) {
-    if (errno == ENOENT) return false;
-    ThrowErrno(errno, path_);
-  }
-  return open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
-}
-
-void AccountFile::Reopen() {
-  const int fd = OpenOrThrow(path_, O_RDWR | O_CREAT);
-  close(fd_);
-  fd_ = fd;
 }
 
 std::int32_t AccountFile::Count() const {
-  struct stat st;
-  if (fstat(fd_, &st) != 0) ThrowErrno(errno, path_);
-  const off_t count = st.st_size / static_cast<off_t>(kAccountRecordSize);
+  const std::int64_t count =
+      file_.Size() / static_cast<std::int64_t>(kAccountRecordSize);
   if (count > std::numeric_limits<std::int32_t>::max()) {
-    throw RunTimeError(kErrOverflow, path_ + ": too many records");
+    throw RunTimeError(kErrOverflow, path() + ": too many records");
   }
   return static_cast<std::int32_t>(count);
 }
 
 AccountRecord AccountFile::Read(std::int32_t n) const {
-  if (n < 1) ThrowNoRecord(n, path_);
+  if (n < 1) ThrowNoRecord(n, path());
   char bytes[kAccountRecordSize];
-  std::size_t have = 0;
-  while (have < kAccountRecordSize) {
-    const ssize_t got = pread(fd_, bytes + have, kAccountRecordSize - have,
-                              RecordOffset(n) + static_cast<off_t>(have));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, path_);
-    }
-    // A short tail is the end of the file, not the start of a record.
-    if (got == 0) {
-      throw RunTimeError(kErrInputPastEnd,
-                         path_ + ": no record " + std::to_string(n));
-    }
-    have += static_cast<std::size_t>(got);
+  // A short tail is the end of the file, not the start of a record.
+  if (file_.ReadAt(RecordOffset(n), bytes, kAccountRecordSize) <
+      kAccountRecordSize) {
+    throw RunTimeError(kErrInputPastEnd,
+                       path() + ": no record " + std::to_string(n));
   }
   return DecodeAccountRecord(std::string_view(bytes, kAccountRecordSize));
 }
@@ -351,18 +220,9 @@ std::int32_t AccountFile::FirstStoredAs(std::string_view stored_name) const {
         std::min<std::size_t>(kRecordsARead,
                               static_cast<std::size_t>(count - first)) *
         kAccountRecordSize;
-    const off_t at = RecordOffset(first + 1);
-    std::size_t have = 0;
-    while (have < wanted) {
-      const ssize_t got = pread(fd_, block.get() + have, wanted - have,
-                                at + static_cast<off_t>(have));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        ThrowErrno(errno, path_);
-      }
-      if (got == 0) break;  // cut short since the count: what is whole counts
-      have += static_cast<std::size_t>(got);
-    }
+    // Cut short since the count: what is whole counts.
+    const std::size_t have =
+        file_.ReadAt(RecordOffset(first + 1), block.get(), wanted);
     // A compare of constant length is inlined as a few word compares: the
     // scan then costs little beside the copy that brought the bytes in.
     const std::size_t whole = have / kAccountRecordSize;
@@ -381,17 +241,8 @@ std::int32_t AccountFile::FirstStoredAs(std::string_view stored_name) const {
 std::vector<AccountRecord> AccountFile::ReadAll() const {
   const std::int32_t count = Count();
   std::string bytes(static_cast<std::size_t>(count) * kAccountRecordSize, '\0');
-  std::size_t have = 0;
-  while (have < bytes.size()) {
-    const ssize_t got = pread(fd_, bytes.data() + have, bytes.size() - have,
-                              static_cast<off_t>(have));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      ThrowErrno(errno, path_);
-    }
-    if (got == 0) break;  // cut short since the count: what is whole counts
-    have += static_cast<std::size_t>(got);
-  }
+  // Cut short since the count: what is whole counts.
+  const std::size_t have = file_.ReadAt(0, bytes.data(), bytes.size());
   std::vector<AccountRecord> records;
   records.reserve(have / kAccountRecordSize);
   for (std::size_t at = 0; at + kAccountRecordSize <= have;
@@ -403,8 +254,8 @@ std::vector<AccountRecord> AccountFile::ReadAll() const {
 }
 
 void AccountFile::Write(std::int32_t n, const AccountRecord& record) {
-  if (n < 1 || n > Count() + 1) ThrowNoRecord(n, path_);
-  WriteAllAt(fd_, EncodeAccountRecord(record), RecordOffset(n), path_);
+  if (n < 1 || n > Count() + 1) ThrowNoRecord(n, path());
+  file_.WriteAt(RecordOffset(n), EncodeAccountRecord(record));
 }
 
 std::int32_t AccountFile::Append(const AccountRecord& record) {

@@ -22,8 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "service/account_file_id.h"
-#include "service/account_lock.h"
+#include "files/file_identity.h"
+#include "files/file_lock.h"
+#include "files/open_file.h"
 #include "service/account_record.h"
 #include "service/main_program.h"
 
@@ -42,14 +43,13 @@ inline constexpr std::string_view kAccountBackupName = "FAXUSER.BAK";
 class AccountFile {
  public:
   AccountFile();
-  ~AccountFile();
   AccountFile(const AccountFile&) = delete;
   AccountFile& operator=(const AccountFile&) = delete;
 
   // The file as found on disk (or created).
-  const std::string& path() const { return path_; }
+  const std::string& path() const { return file_.path(); }
   // Which file is open here; inside Locked, the one the path names.
-  AccountFileId Id() const { return AccountFileIdOf(fd_, path_); }
+  FileIdentity Id() const { return file_.Identity(); }
 
   // Runs body while this node holds a lock on record n (n = 0: the whole
   // file) of the file that the path names at that moment: when a deletion has
@@ -79,19 +79,14 @@ class AccountFile {
   std::int32_t Append(const AccountRecord& record);
 
  private:
-  // Whether fd_ is still the file that path_ names.
-  bool IsCurrent() const;
-  void Reopen();
-
-  std::string path_;
-  int fd_ = -1;
+  OpenFile file_;
 };
 
 // An account as the sysop chose it: its record number in the file it was
 // read from, and the name it was stored under then.
 struct ChosenAccount {
   std::int32_t number = 0;
-  AccountFileId file;
+  FileIdentity file;
   std::string name;
 };
 

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "dropfiles/binary_record.h"
+
 namespace telvo {
 namespace {
 
@@ -10,20 +12,6 @@ constexpr std::size_t kProtocolAt = 32;
 constexpr std::size_t kSentAt = 34;
 constexpr std::size_t kLongDistanceAt = 36;
 constexpr std::size_t kReservedAt = 37;
-
-// Byte order is spelled out rather than left to the machine: the file is
-// shared with other nodes and outlives any one build of the door.
-void PutInt16Le(std::string& out, std::size_t at, std::int16_t value) {
-  const auto bits = static_cast<std::uint16_t>(value);
-  out[at] = static_cast<char>(bits & 0xFF);
-  out[at + 1] = static_cast<char>(bits >> 8);
-}
-
-std::int16_t GetInt16Le(std::string_view in, std::size_t at) {
-  const auto low = static_cast<std::uint8_t>(in[at]);
-  const auto high = static_cast<std::uint8_t>(in[at + 1]);
-  return static_cast<std::int16_t>(static_cast<std::uint16_t>(low | high << 8));
-}
 
 std::string Fit(std::string_view text, std::size_t size, char pad) {
   std::string fitted(text.substr(0, size));
@@ -45,13 +33,16 @@ AccountRecord NewAccount(std::string_view fullName) {
 
 std::string EncodeAccountRecord(const AccountRecord& record) {
   std::string out(kAccountRecordSize, '\0');
-  out.replace(0, kAccountNameSize, AccountName(record.Name));
-  PutInt16Le(out, kCreditsAt, record.PageCredits);
-  PutInt16Le(out, kProtocolAt, record.Protocol);
-  PutInt16Le(out, kSentAt, record.PagesSent);
-  out[kLongDistanceAt] = record.LongDistance;
-  out.replace(kReservedAt, kAccountReservedSize,
-              Fit(record.Reserved, kAccountReservedSize, '0'));
+  const RecordBytes bytes(reinterpret_cast<std::uint8_t*>(out.data()),
+                          out.size());
+  PutText(bytes, 0, kAccountNameSize, record.Name);
+  PutInt16(bytes, kCreditsAt, record.PageCredits);
+  PutInt16(bytes, kProtocolAt, record.Protocol);
+  PutInt16(bytes, kSentAt, record.PagesSent);
+  PutByte(bytes, kLongDistanceAt,
+          static_cast<std::uint8_t>(record.LongDistance));
+  PutText(bytes, kReservedAt, kAccountReservedSize,
+          Fit(record.Reserved, kAccountReservedSize, '0'));
   return out;
 }
 
@@ -59,14 +50,16 @@ AccountRecord DecodeAccountRecord(std::string_view bytes) {
   if (bytes.size() != kAccountRecordSize) {
     throw std::invalid_argument("an account record is 86 bytes");
   }
+  const RecordView record_bytes(
+      reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   AccountRecord record;
-  record.Name = std::string(bytes.substr(0, kAccountNameSize));
-  record.PageCredits = GetInt16Le(bytes, kCreditsAt);
-  record.Protocol = GetInt16Le(bytes, kProtocolAt);
-  record.PagesSent = GetInt16Le(bytes, kSentAt);
-  record.LongDistance = bytes[kLongDistanceAt];
-  record.Reserved =
-      std::string(bytes.substr(kReservedAt, kAccountReservedSize));
+  record.Name = GetText(record_bytes, 0, kAccountNameSize);
+  record.PageCredits = GetInt16(record_bytes, kCreditsAt);
+  record.Protocol = GetInt16(record_bytes, kProtocolAt);
+  record.PagesSent = GetInt16(record_bytes, kSentAt);
+  record.LongDistance =
+      static_cast<char>(GetByte(record_bytes, kLongDistanceAt));
+  record.Reserved = GetText(record_bytes, kReservedAt, kAccountReservedSize);
   return record;
 }
 

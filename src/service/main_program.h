@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/file_identity.h"
 #include "framework/door.h"
-#include "service/account_file_id.h"
 #include "service/account_record.h"
 #include "service/prefix_lists.h"
 
@@ -45,7 +45,7 @@ struct FaxService {
   std::int16_t AccountRecNo = 0;
   // The file AccountRecNo was last found in: while FAXUSER.DAT is still that
   // file, the number holds whatever the record's name has become meanwhile.
-  AccountFileId AccountRecNoFile;
+  FileIdentity AccountRecNoFile;
   // The sysop's working record while accounts are viewed, edited or deleted,
   // apart from AccountBuffer so that maintenance never touches the caller's.
   AccountRecord EditRecord;

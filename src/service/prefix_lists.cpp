@@ -10,7 +10,7 @@
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/file_tests.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "service/main_program.h"
 
 namespace telvo {

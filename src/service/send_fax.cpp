@@ -1,13 +1,7 @@
 #include "service/send_fax.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,12 +9,15 @@
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
+#include "files/file_status.h"
+#include "files/open_file.h"
+#include "files/paths.h"
+#include "files/remove_file.h"
 #include "framework/call_end_watch.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
 #include "lowlevel/file_tests.h"
-#include "platform/paths.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
 #include "service/fax_charge.h"
@@ -41,11 +38,6 @@ struct FaxCall {
   std::string DialString;
   bool TollFree = false;
 };
-
-[[noreturn]] void ThrowErrno(int err, const std::string& path) {
-  throw RunTimeError(ErrorNumberForErrno(err),
-                     path + ": " + std::strerror(err));
-}
 
 void Say(Door& door, std::string_view text, std::int16_t fg, bool lineEnd,
          std::int16_t col = 0) {
@@ -78,31 +70,17 @@ std::optional<std::string> UploadOnDisk(const std::string& name) {
     return std::nullopt;
   }
   std::string path = ResolvePath(name);
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-    return std::nullopt;
-  }
+  if (!IsPlainFile(path)) return std::nullopt;
   return path;
 }
 
 std::int64_t FileLength(const std::string& path) {
-  // Non-blocking, in case the file was swapped for a FIFO since the test.
-  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, path);
-  struct stat st;
-  const int result = fstat(fd, &st);
-  const int err = errno;
-  close(fd);
-  if (result != 0) ThrowErrno(err, path);
-  return static_cast<std::int64_t>(st.st_size);
-}
-
-void RemoveIfPresent(const std::string& path) {
-  if (unlink(path.c_str()) != 0 && errno != ENOENT) ThrowErrno(errno, path);
+  // Without waiting, in case the file was swapped for a FIFO since the test.
+  return OpenFile(path, FileAccess::kReadNoWait).Size();
 }
 
 void RemoveLog() {
-  if (FileMissing(kBitfaxLog) == 0) RemoveIfPresent(ResolvePath(kBitfaxLog));
+  if (FileMissing(kBitfaxLog) == 0) RemoveFile(ResolvePath(kBitfaxLog));
 }
 
 // True, false, or nothing when BITFAX left no log at all. A log without a
@@ -301,7 +279,7 @@ void Dispatch(FaxService& service) {
     // out. Only a log that says it went through makes it sent: a program
     // stopped half way has no verdict, and no log is no proof here.
     RemoveLog();
-    RemoveIfPresent(*upload);
+    RemoveFile(*upload);
     if (sent == true) Charge(service, call);
     CarrierLost(door);
   }
@@ -313,7 +291,7 @@ void Dispatch(FaxService& service) {
     // Used up before the pause, so that a caller who hangs up there leaves
     // nothing behind.
     RemoveLog();
-    RemoveIfPresent(*upload);
+    RemoveFile(*upload);
     PauseForEnter(door);
     return;
   }
@@ -323,7 +301,7 @@ void Dispatch(FaxService& service) {
     Say(door, "Your file has been successfully `FAX`ed", 14, true);
   }
   RemoveLog();
-  RemoveIfPresent(*upload);
+  RemoveFile(*upload);
   Charge(service, call);
   PauseForEnter(door);
 }

@@ -14,7 +14,7 @@
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "platform/programs.h"
 #include "screen/markup.h"
 #include "service/protocol_menu.h"

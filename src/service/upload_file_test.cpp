@@ -21,7 +21,7 @@
 #include "platform/fake_clock.h"
 #include "platform/fd_line.h"
 #include "platform/local_console.h"
-#include "platform/paths.h"
+#include "files/paths.h"
 #include "platform/process_programs.h"
 #include "service/account_file.h"
 #include "testing/temp_dir.h"

@@ -1,12 +1,11 @@
 #include "service/upload_name.h"
 
-#include <sys/stat.h>
-
 #include <array>
 #include <cctype>
 #include <string>
 
-#include "platform/paths.h"
+#include "files/file_status.h"
+#include "files/paths.h"
 #include "screen/error_log.h"
 #include "service/account_file.h"
 #include "service/prefix_lists.h"
@@ -62,19 +61,12 @@ bool IsDoorsOwn(std::string_view name) {
   return false;
 }
 
-bool NameTaken(std::string_view name) {
-  // lstat, not stat: a dangling link is still a name that a transfer program
-  // would write through.
-  struct stat st;
-  return lstat(ResolvePath(name).c_str(), &st) == 0;
-}
-
 }  // namespace
 
 UploadNameVerdict CheckUploadName(std::string_view name) {
   if (!IsPlainFileName(name)) return UploadNameVerdict::kNotPlain;
   if (IsDoorsOwn(name)) return UploadNameVerdict::kDoorsOwn;
-  if (NameTaken(name)) return UploadNameVerdict::kTaken;
+  if (NameTaken(ResolvePath(name))) return UploadNameVerdict::kTaken;
   return UploadNameVerdict::kAccepted;
 }
 

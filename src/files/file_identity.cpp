@@ -1,23 +1,20 @@
-#include "service/account_file_id.h"
+#include "files/file_identity.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
-#include "errors/run_time_error.h"
+#include "files/file_error.h"
 
 namespace telvo {
 
-AccountFileId AccountFileIdOf(int fd, const std::string& path) {
+FileIdentity IdentityOf(int fd, const std::string& path) {
   struct statx st;
   if (statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st) != 0) {
-    const int err = errno;
-    throw RunTimeError(ErrorNumberForErrno(err),
-                       path + ": " + std::strerror(err));
+    ThrowFileError(errno, path);
   }
-  AccountFileId id;
+  FileIdentity id;
   id.device =
       (static_cast<std::uint64_t>(st.stx_dev_major) << 32) | st.stx_dev_minor;
   id.inode = st.stx_ino;

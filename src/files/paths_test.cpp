@@ -1,4 +1,4 @@
-#include "platform/paths.h"
+#include "files/paths.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
