@@ -1,6 +1,5 @@
 #include "service/edit_account.h"
 
-#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "errors/run_time_error.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
+#include "lowlevel/letter_case.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
 #include "service/sysop_menu.h"
@@ -19,12 +19,6 @@ namespace telvo {
 namespace {
 
 constexpr std::int32_t kLargestCount = std::numeric_limits<std::int16_t>::max();
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Shows a prompt and returns the sysop's answer as typed.
 std::string Ask(Door& door, std::string_view prompt, std::int16_t maxLen) {
@@ -102,14 +96,14 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
     ShowAccountFields(service);
     NewLines(display, 1);
     const std::string letter =
-        Upper(Ask(door, "Enter Field Letter to Edit [Q=Quit] : ", 1));
+        UpperCase(Ask(door, "Enter Field Letter to Edit [Q=Quit] : ", 1));
     if (letter == "Q") break;
     if (letter == "A") {
       NewLines(display, 1);
       const std::string name =
           Ask(door, "Enter User Name [30 char max] : ", 30);
       if (!name.empty()) {
-        record.Name = AccountName(Upper(name));
+        record.Name = AccountName(UpperCase(name));
         edited.name = true;
       }
     } else if (letter == "B") {
@@ -119,7 +113,8 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
       EditCount(door, "Enter Pages Sent : ", record.PagesSent, edited.sent);
     } else if (letter == "D") {
       NewLines(display, 1);
-      const std::string answer = Upper(Ask(door, "Long Distance? [Y/N] : ", 1));
+      const std::string answer =
+          UpperCase(Ask(door, "Long Distance? [Y/N] : ", 1));
       if (answer == "Y" || answer == "N") {
         record.LongDistance = answer[0];
         edited.longDistance = true;
@@ -147,7 +142,7 @@ void ConfirmAndDelete(FaxService& service, std::int32_t n) {
   NewLines(display, 1);
   ShowAccountFields(service);
   NewLines(display, 1);
-  if (Upper(Ask(door, "Delete This Account? [Y/N] : ", 1)) != "Y") return;
+  if (UpperCase(Ask(door, "Delete This Account? [Y/N] : ", 1)) != "Y") return;
   // Also moves the caller's own AccountRecNo when their record shifted.
   DeleteAccountRecord(service, chosen);
   NewLines(display, 1);
@@ -164,8 +159,8 @@ void EditAccount(FaxService& service) {
     NewLines(door.display, 1);
     for (;;) {
       NewLines(door.display, 1);
-      const std::string answer =
-          Upper(Ask(door, "Enter User Number to Edit [?=List, Q=Quit] : ", 3));
+      const std::string answer = UpperCase(
+          Ask(door, "Enter User Number to Edit [?=List, Q=Quit] : ", 3));
       const std::int32_t n = RecordNumberOf(answer);
       if (n == 0) {
         if (answer == "?") ListAccounts(service);
@@ -185,7 +180,7 @@ void DeleteAccount(FaxService& service) {
     NewLines(door.display, 1);
     for (;;) {
       NewLines(door.display, 1);
-      const std::string answer = Upper(
+      const std::string answer = UpperCase(
           Ask(door, "Enter User Number to Delete [?=List, Q=Quit] : ", 3));
       const std::int32_t n = RecordNumberOf(answer);
       if (n == 0) {

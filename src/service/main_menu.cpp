@@ -1,6 +1,5 @@
 #include "service/main_menu.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "framework/pauses.h"
 #include "framework/show_text_file.h"
 #include "lowlevel/delay.h"
+#include "lowlevel/letter_case.h"
 #include "screen/box.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
@@ -27,12 +27,6 @@ constexpr std::int16_t kFirstItem = 1;
 constexpr std::int16_t kLastItem = 8;
 // The key that each bar entry stands for, entry 1 first.
 constexpr std::string_view kEntryKeys = "123456QG";
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 void PrintItem(FaxService& service, std::int16_t item, bool highlighted) {
   PrintMarkup(service.door.display, std::string_view(service.MenuItems[item]),
@@ -173,7 +167,7 @@ MenuNext PromptMenu(FaxService& service) {
   PrintMarkup(door.display, std::string_view("Your Choice? "),
               {.fg = 15, .row = 14, .col = 34});
   GetInput(door, 1, 0, 11, 0);
-  service.MenuChoice = Upper(door.display.InputText);
+  service.MenuChoice = UpperCase(door.display.InputText);
   const std::string& choice = service.MenuChoice;
 
   if (choice.size() == 1 &&

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include "framework/get_input.h"
 #include "framework/pauses.h"
 #include "lowlevel/file_tests.h"
+#include "lowlevel/letter_case.h"
 #include "platform/paths.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
@@ -61,12 +61,6 @@ void SayAndPause(Door& door, std::string_view text, std::int16_t fg) {
 std::string Ask(Door& door, std::int16_t maxLen) {
   GetInput(door, maxLen, 0, 15, 0);
   return door.display.InputText;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The upload as it lies in the node directory, when there is one to send.
@@ -208,13 +202,13 @@ bool Confirm(Door& door, FaxCall& call) {
       FaxDestination(call.EnteredAreaCode, call.Prefix, call.Number) +
           ", Correct? [Y/N]: ",
       11, false);
-  if (Upper(Ask(door, 1)) != "Y") return false;
+  if (UpperCase(Ask(door, 1)) != "Y") return false;
 
   Say(door,
       "Does a }[}^1^}]} Need to be Added to Place This Call "
       "[{Y{/{N{]?:",
       11, false);
-  const std::string answer = Upper(Ask(door, 1));
+  const std::string answer = UpperCase(Ask(door, 1));
   if (answer != "Y" && answer != "N") return false;
   call.DialString = FaxDialString(answer == "Y", call.EnteredAreaCode,
                                   call.Prefix, call.Number);

@@ -1,6 +1,5 @@
 #include "service/sysop_menu.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "errors/run_time_error.h"
 #include "framework/exit_door.h"
 #include "framework/get_input.h"
+#include "lowlevel/letter_case.h"
 #include "screen/box.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
@@ -33,12 +33,6 @@ constexpr MenuItem kMenuItems[] = {
     {"Q.", 10, " Return To Telvo"},
     {"G.", 11, " Logoff BBS"},
 };
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A number in a fixed-width column: padded on the left, or cut to its last
 // digits when it is wider, so that a row never grows.
@@ -109,7 +103,7 @@ void SysopMenu(FaxService& service) {
     for (;;) {
       DrawSysopMenu(door.display);
       GetInput(door, 1, 0, 12, 1);
-      const std::string choice = Upper(door.display.InputText);
+      const std::string choice = UpperCase(door.display.InputText);
       if (choice == "1") {
         EditAccount(service);
       } else if (choice == "2") {

@@ -3,17 +3,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
 #include "framework/call_end_watch.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
+#include "lowlevel/letter_case.h"
 #include "platform/paths.h"
 #include "platform/programs.h"
 #include "screen/markup.h"
@@ -29,17 +30,6 @@ constexpr std::int16_t kLastProtocol = kTypedTextProtocol;
 
 bool ProtocolChosen(std::int16_t protocol) {
   return protocol >= kFirstProtocol && protocol <= kLastProtocol;
-}
-
-// Blanks around the name are a slip of the finger, not part of it.
-std::string UpperTrimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  std::string upper(text);
-  for (char& c : upper)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 // The menu redraws as soon as UploadFile returns, so a refusal waits for the
@@ -106,7 +96,8 @@ void UploadFile(FaxService& service) {
         std::string_view("Enter Name + Extension of ASCII File to Upload : "),
         {.fg = 14});
     GetInput(door, 0, 0, 12, 0);
-    const std::string answer = UpperTrimmed(display.InputText);
+    // Blanks around the name are a slip of the finger, not part of it.
+    const std::string answer = UpperCase(Trim(display.InputText));
     if (answer.empty()) return;
     // The names shown back have passed the plain-name test, so they hold no
     // markup codes.

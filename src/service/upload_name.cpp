@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <array>
-#include <cctype>
 #include <string>
 
+#include "lowlevel/letter_case.h"
 #include "platform/paths.h"
 #include "screen/error_log.h"
 #include "service/account_file.h"
@@ -32,16 +32,6 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 // An upload under one of these names would be read as the door's own file
 // (a prefix list that makes every number toll-free, a batch file) by this
 // node or another before the fax dispatch deletes it.
@@ -52,11 +42,11 @@ bool IsDoorsOwn(std::string_view name) {
       "BITFAX",         "BITFAXTX.LOG",   "TELVOWLC.ANS",     "TELVOWLC.ASC",
       "INSTRUCT.TXT"};
   for (std::string_view own : kNames) {
-    if (SameIgnoringCase(name, own)) return true;
+    if (EqualsIgnoringCase(name, own)) return true;
   }
   for (const UploadProtocol& protocol : kUploadProtocols) {
     if (!protocol.batchFile.empty() &&
-        SameIgnoringCase(name, protocol.batchFile))
+        EqualsIgnoringCase(name, protocol.batchFile))
       return true;
   }
   return false;
