@@ -320,9 +320,9 @@ void CheckTimeLimits(Door& door, std::int32_t lastKey, std::int32_t now) {
           " minutes . . .";
       PrintMarkup(
           display, text,
-          MarkupOptions{.fg = 12, .beep = 1, .newline = 1, .centre = 1});
+          MarkupOptions{.fg = 12, .beep = 1, .newline = true, .centre = true});
       DelaySeconds(clock, 2);
-      ExitDoor(door, "Y");
+      ExitDoor(door, DoorExit::kBackToBoard);
     }
 
     if (caller.TimeLeft < 2) {
@@ -330,8 +330,8 @@ void CheckTimeLimits(Door& door, std::int32_t lastKey, std::int32_t now) {
       NewLines(display, 1);
       PrintMarkup(
           display, std::string_view("Sorry, but your time has expired!"),
-          MarkupOptions{.fg = 12, .beep = 1, .newline = 1, .centre = 1});
-      ExitDoor(door, "Y");
+          MarkupOptions{.fg = 12, .beep = 1, .newline = true, .centre = true});
+      ExitDoor(door, DoorExit::kBackToBoard);
     }
 
     door.console().MoveCursor(display.CurRow, display.CurCol);

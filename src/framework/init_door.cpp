@@ -37,7 +37,7 @@ void RequireSupportedSystem(Door& door) {
   console.Write("\r\nThis program requires the use of DOS 3.x and above!!");
   console.Bell();
   PauseSeconds(door.clock(), console, 5);
-  ExitDoor(door, "N");
+  ExitDoor(door, DoorExit::kSilent);
 }
 
 [[noreturn]] void NoConfigurationFile(Door& door) {

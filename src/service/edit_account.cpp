@@ -67,7 +67,7 @@ void EditCount(Door& door, std::string_view prompt, std::int16_t& field,
     PrintMarkup(door.display,
                 std::string_view("Too large: 32767 is the most this field "
                                  "holds. It was not changed."),
-                {.fg = 12, .newline = 1});
+                {.fg = 12, .newline = true});
     PauseForEnter(door);
     return;
   }
@@ -147,7 +147,7 @@ void ConfirmAndDelete(FaxService& service, std::int32_t n) {
   DeleteAccountRecord(service, chosen);
   NewLines(display, 1);
   PrintMarkup(display, std::string_view("User Account Deleted..."),
-              {.fg = 11, .newline = 1});
+              {.fg = 11, .newline = true});
   PauseForEnter(door);
 }
 

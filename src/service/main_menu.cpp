@@ -50,24 +50,24 @@ void MoveBar(FaxService& service, bool up) {
 
 // The caller's credits as the account held them at the last read. From the
 // bar the line waits for Enter; from key 6 it stays 4 seconds on its own.
-void ShowCredits(FaxService& service, bool byBar) {
+void ShowCredits(FaxService& service, bool by_bar) {
   Door& door = service.door;
   NewLines(door.display, 2);
   PrintMarkup(door.display,
               SignedNumberText(service.AccountBuffer.PageCredits) +
                   " page(s) Long Distance Credits Remain",
               {.fg = 15, .col = 18, .newline = true});
-  if (byBar) {
+  if (by_bar) {
     PauseForEnter(door);
   } else {
     DelaySeconds(door.clock(), 4);
   }
 }
 
-[[noreturn]] void Leave(FaxService& service, std::string_view how,
-                        bool restoreColour) {
+[[noreturn]] void Leave(FaxService& service, DoorExit how,
+                        bool restore_colour) {
   Door& door = service.door;
-  if (restoreColour) door.caller.ColorOn = service.SavedColorOn;
+  if (restore_colour) door.caller.ColorOn = service.SavedColorOn;
   std::int16_t background = 0;
   ClearScreen(door.display, background);
   ExitDoor(door, how);
@@ -76,7 +76,7 @@ void ShowCredits(FaxService& service, bool byBar) {
 // One menu entry, chosen by its key or by Enter on the bar. The two ways
 // differ only in that returning to the board by the bar gives the caller back
 // the colour setting they arrived with, and in how the credits end.
-MenuNext RunEntry(FaxService& service, char key, bool byBar) {
+MenuNext RunEntry(FaxService& service, char key, bool by_bar) {
   Door& door = service.door;
   switch (key) {
     case '1': {
@@ -93,7 +93,7 @@ MenuNext RunEntry(FaxService& service, char key, bool byBar) {
       ProtocolMenu(service);
       return MenuNext::kDraw;
     case '6':
-      ShowCredits(service, byBar);
+      ShowCredits(service, by_bar);
       return MenuNext::kDraw;
     case '2':
       // A bitwise NOT, as the flag has always been flipped: -1 and 0 swap.
@@ -105,9 +105,9 @@ MenuNext RunEntry(FaxService& service, char key, bool byBar) {
       return MenuNext::kDraw;
     }
     case 'Q':
-      Leave(service, "Y", byBar);
+      Leave(service, DoorExit::kBackToBoard, by_bar);
     case 'G':
-      Leave(service, "G", true);
+      Leave(service, DoorExit::kLogOff, true);
     case '*':
       if (door.caller.IsSysop == 1) SysopMenu(service);
       return MenuNext::kDraw;

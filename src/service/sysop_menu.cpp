@@ -109,7 +109,7 @@ void SysopMenu(FaxService& service) {
       } else if (choice == "2") {
         DeleteAccount(service);
       } else if (choice == "G") {
-        ExitDoor(door, "G");
+        ExitDoor(door, DoorExit::kLogOff);
       } else if (choice == "Q") {
         return;
       }
