@@ -318,9 +318,9 @@ void CheckTimeLimits(Door& door, std::int32_t lastKey, std::int32_t now) {
           std::to_string(door.KeyboardTimeout / 60) + "." +
           std::to_string(door.KeyboardTimeout % 60 * 100 / 60) +
           " minutes . . .";
-      PrintMarkup(
-          display, text,
-          MarkupOptions{.fg = 12, .beep = 1, .newline = true, .centre = true});
+      PrintMarkup(display, text,
+                  MarkupOptions{
+                      .fg = 12, .beep = true, .newline = true, .centre = true});
       DelaySeconds(clock, 2);
       ExitDoor(door, DoorExit::kBackToBoard);
     }
@@ -328,9 +328,10 @@ void CheckTimeLimits(Door& door, std::int32_t lastKey, std::int32_t now) {
     if (caller.TimeLeft < 2) {
       StopWaitingForXon(door);
       NewLines(display, 1);
-      PrintMarkup(
-          display, std::string_view("Sorry, but your time has expired!"),
-          MarkupOptions{.fg = 12, .beep = 1, .newline = true, .centre = true});
+      PrintMarkup(display,
+                  std::string_view("Sorry, but your time has expired!"),
+                  MarkupOptions{
+                      .fg = 12, .beep = true, .newline = true, .centre = true});
       ExitDoor(door, DoorExit::kBackToBoard);
     }
 

@@ -109,7 +109,7 @@ void ShowTextFile(Door& door, std::string& fileName, std::int16_t pauseAtEnd,
   UnderTrap(ErrorTrap::kFramework, [&] {
     Display& display = door.display;
     fileName = Trim(fileName);
-    if (FileReadable(fileName) == 0) {
+    if (!FileIsReadable(fileName)) {
       NewLines(display, 1);
       PrintMarkup(display, std::string_view("File not found!"),
                   {.fg = 12, .beep = true, .newline = true, .centre = true});

@@ -96,13 +96,13 @@ void RemoveIfPresent(const std::string& path) {
 }
 
 void RemoveLog() {
-  if (FileMissing(kBitfaxLog) == 0) RemoveIfPresent(ResolvePath(kBitfaxLog));
+  if (FileExists(kBitfaxLog)) RemoveIfPresent(ResolvePath(kBitfaxLog));
 }
 
 // True, false, or nothing when BITFAX left no log at all. A log without a
 // single line (zero bytes) holds no "OK" and so says not sent.
 std::optional<bool> LogSaysSent() {
-  if (FileMissing(kBitfaxLog) != 0) return std::nullopt;
+  if (!FileExists(kBitfaxLog)) return std::nullopt;
   TextReader reader(ResolvePath(kBitfaxLog));
   std::string line, last;
   bool any = false;
@@ -221,7 +221,7 @@ bool Confirm(Door& door, FaxCall& call) {
 // False when the call ended before BITFAX did, which was then stopped.
 bool RunBitfax(Door& door, const std::string& upload,
                const std::string& dialString) {
-  if (FileMissing(kBitfaxProgram) != 0) {
+  if (!FileExists(kBitfaxProgram)) {
     throw RunTimeError(
         kErrFileNotFound,
         std::string(kBitfaxProgram) + ": no fax program in the node directory");
