@@ -101,7 +101,8 @@ MenuNext RunEntry(FaxService& service, char key, bool by_bar) {
       return MenuNext::kDraw;
     case '3': {
       std::string instructions = "INSTRUCT.TXT";
-      ShowTextFile(door, instructions, 1, 1);
+      ShowTextFile(door, instructions,
+                   {.clear_first = true, .pause_at_end = true});
       return MenuNext::kDraw;
     }
     case 'Q':

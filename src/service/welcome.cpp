@@ -20,7 +20,7 @@ void ShowWelcome(Door& door) {
 
   std::string screen =
       door.caller.HasAnsi != 0 ? "TELVOWLC.ANS" : "TELVOWLC.ASC";
-  ShowTextFile(door, screen, 0, 0);
+  ShowTextFile(door, screen, {});
 
   PrintMarkup(display, std::string_view("Online Faxing Provided By:"),
               {.fg = 10, .row = 12, .newline = true, .centre = true});
