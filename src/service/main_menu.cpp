@@ -147,16 +147,16 @@ void DrawMenu(FaxService& service) {
                   .left = 25,
                   .bottom = 12,
                   .right = 55,
-                  .style = 2,
-                  .frameFg = 0,
-                  .frameBg = 3,
-                  .fillFg = 15,
-                  .fillBg = 3,
-                  .fillChar = 32,
-                  .shadow = 0,
+                  .style = FrameStyle::kDouble,
+                  .frame_fg = 0,
+                  .frame_bg = 3,
+                  .fill_fg = 15,
+                  .fill_bg = 3,
+                  .fill_char = 32,
+                  .shadow = false,
                   .title = "Telvo Menu",
-                  .titleFg = 15,
-                  .titleBg = 3});
+                  .title_fg = 15,
+                  .title_bg = 3});
   for (std::int16_t item = kFirstItem; item <= kLastItem; ++item) {
     PrintItem(service, item, false);
   }

@@ -69,16 +69,16 @@ void DrawSysopMenu(Display& display) {
                   .left = 21,
                   .bottom = 10,
                   .right = 54,
-                  .style = 2,
-                  .frameFg = 3,
-                  .frameBg = 1,
-                  .fillFg = 0,
-                  .fillBg = 1,
-                  .fillChar = 32,
-                  .shadow = 0,
+                  .style = FrameStyle::kDouble,
+                  .frame_fg = 3,
+                  .frame_bg = 1,
+                  .fill_fg = 0,
+                  .fill_bg = 1,
+                  .fill_char = 32,
+                  .shadow = false,
                   .title = "Telvo Sysop Menu",
-                  .titleFg = 15,
-                  .titleBg = 1});
+                  .title_fg = 15,
+                  .title_bg = 1});
   bool first = true;
   for (const MenuItem& item : kMenuItems) {
     // Only the first key is placed by row; each line end brings the next.

@@ -47,16 +47,16 @@ void ShowHighlightBarNotice(Door& door) {
                   .left = 3,
                   .bottom = 10,
                   .right = 73,
-                  .style = 4,
-                  .frameFg = 14,
-                  .frameBg = 1,
-                  .fillFg = 11,
-                  .fillBg = 1,
-                  .fillChar = 32,
-                  .shadow = 0,
+                  .style = FrameStyle::kDoubleHorizontal,
+                  .frame_fg = 14,
+                  .frame_bg = 1,
+                  .fill_fg = 11,
+                  .fill_bg = 1,
+                  .fill_char = 32,
+                  .shadow = false,
                   .title = std::string(16, ' '),
-                  .titleFg = 12,
-                  .titleBg = 1});
+                  .title_fg = 12,
+                  .title_bg = 1});
   // The heading lands in the blank gap that the title left in the top border.
   PrintMarkup(
       display, std::string_view("IMPORTANT NOTICE"),
