@@ -21,9 +21,9 @@ namespace {
 constexpr std::int32_t kLargestCount = std::numeric_limits<std::int16_t>::max();
 
 // Shows a prompt and returns the sysop's answer as typed.
-std::string Ask(Door& door, std::string_view prompt, std::int16_t maxLen) {
+std::string Ask(Door& door, std::string_view prompt, std::int16_t max_length) {
   PrintMarkup(door.display, prompt, {.fg = 14});
-  GetInput(door, maxLen, 0, 15, 0);
+  GetInput(door, max_length, 0, 15, 0);
   return door.display.InputText;
 }
 
@@ -77,8 +77,8 @@ void EditCount(Door& door, std::string_view prompt, std::int16_t& field,
 
 // Which fields the sysop set while editing a record.
 struct EditedFields {
-  bool name = false, credits = false, sent = false, longDistance = false;
-  bool Any() const { return name || credits || sent || longDistance; }
+  bool name = false, credits = false, sent = false, long_distance = false;
+  bool Any() const { return name || credits || sent || long_distance; }
 };
 
 // Edits record n field by field until "Q", then writes it once if anything
@@ -117,18 +117,18 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
           UpperCase(Ask(door, "Long Distance? [Y/N] : ", 1));
       if (answer == "Y" || answer == "N") {
         record.LongDistance = answer[0];
-        edited.longDistance = true;
+        edited.long_distance = true;
       }
     }
   }
   if (!edited.Any()) return;
   const AccountRecord wanted = record;
   const std::optional<AccountRecord> stored =
-      UpdateAccountRecord(chosen, [&](AccountRecord& onDisk) {
-        if (edited.name) onDisk.Name = wanted.Name;
-        if (edited.credits) onDisk.PageCredits = wanted.PageCredits;
-        if (edited.sent) onDisk.PagesSent = wanted.PagesSent;
-        if (edited.longDistance) onDisk.LongDistance = wanted.LongDistance;
+      UpdateAccountRecord(chosen, [&](AccountRecord& on_disk) {
+        if (edited.name) on_disk.Name = wanted.Name;
+        if (edited.credits) on_disk.PageCredits = wanted.PageCredits;
+        if (edited.sent) on_disk.PagesSent = wanted.PagesSent;
+        if (edited.long_distance) on_disk.LongDistance = wanted.LongDistance;
       });
   // An account that another node deleted meanwhile stays deleted.
   if (stored) record = *stored;

@@ -47,9 +47,9 @@ struct FaxCall {
                      path + ": " + std::strerror(err));
 }
 
-void Say(Door& door, std::string_view text, std::int16_t fg, bool lineEnd,
+void Say(Door& door, std::string_view text, std::int16_t fg, bool line_end,
          std::int16_t col = 0) {
-  PrintMarkup(door.display, text, {.fg = fg, .col = col, .newline = lineEnd});
+  PrintMarkup(door.display, text, {.fg = fg, .col = col, .newline = line_end});
 }
 
 void SayAndPause(Door& door, std::string_view text, std::int16_t fg) {
@@ -58,8 +58,8 @@ void SayAndPause(Door& door, std::string_view text, std::int16_t fg) {
 }
 
 // The caller's answer to one question, echoed in white.
-std::string Ask(Door& door, std::int16_t maxLen) {
-  GetInput(door, maxLen, 0, 15, 0);
+std::string Ask(Door& door, std::int16_t max_length) {
+  GetInput(door, max_length, 0, 15, 0);
   return door.display.InputText;
 }
 
@@ -220,7 +220,7 @@ bool Confirm(Door& door, FaxCall& call) {
 // terminal, which the console hands over meanwhile and repaints afterwards.
 // False when the call ended before BITFAX did, which was then stopped.
 bool RunBitfax(Door& door, const std::string& upload,
-               const std::string& dialString) {
+               const std::string& dial_string) {
   if (!FileExists(kBitfaxProgram)) {
     throw RunTimeError(
         kErrFileNotFound,
@@ -229,7 +229,7 @@ bool RunBitfax(Door& door, const std::string& upload,
   std::string program = ResolvePath(kBitfaxProgram);
   if (program.find('/') == std::string::npos) program = "./" + program;
   const std::vector<std::string> argv = {program, "-F" + upload,
-                                         "-P" + dialString};
+                                         "-P" + dial_string};
 
   Console& console = door.console();
   const int terminal = console.TerminalFd();
@@ -324,14 +324,14 @@ void Dispatch(FaxService& service) {
 
 }  // namespace
 
-bool BitfaxLineSaysSent(std::string_view lastLine) {
-  const std::size_t end = lastLine.find_last_not_of(' ');
-  lastLine = end == std::string_view::npos ? std::string_view()
-                                           : lastLine.substr(0, end + 1);
-  if (lastLine.size() > kJudgedTail) {
-    lastLine.remove_prefix(lastLine.size() - kJudgedTail);
+bool BitfaxLineSaysSent(std::string_view last_line) {
+  const std::size_t end = last_line.find_last_not_of(' ');
+  last_line = end == std::string_view::npos ? std::string_view()
+                                            : last_line.substr(0, end + 1);
+  if (last_line.size() > kJudgedTail) {
+    last_line.remove_prefix(last_line.size() - kJudgedTail);
   }
-  return lastLine.find("OK") != std::string_view::npos;
+  return last_line.find("OK") != std::string_view::npos;
 }
 
 void SendFax(FaxService& service) {

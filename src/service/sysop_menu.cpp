@@ -23,7 +23,7 @@ constexpr std::int16_t kFirstItemRow = 3;
 
 struct MenuItem {
   std::string_view key;
-  std::int16_t keyFg;
+  std::int16_t key_fg;
   std::string_view label;
 };
 
@@ -83,7 +83,7 @@ void DrawSysopMenu(Display& display) {
   for (const MenuItem& item : kMenuItems) {
     // Only the first key is placed by row; each line end brings the next.
     PrintMarkup(display, item.key,
-                {.fg = item.keyFg,
+                {.fg = item.key_fg,
                  .bg = 1,
                  .row = first ? kFirstItemRow : std::int16_t{0},
                  .col = kMenuColumn});

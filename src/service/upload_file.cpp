@@ -60,13 +60,13 @@ class NullOutput {
 };
 
 void RunBatchFile(Door& door, const UploadProtocol& protocol,
-                  const std::string& fileName) {
+                  const std::string& file_name) {
   // The batch file is the one in the door's directory, never one found on the
   // PATH (or, by a shell, in the PATH before the current directory).
-  std::string path = ResolvePath(protocol.batchFile);
+  std::string path = ResolvePath(protocol.batch_file);
   if (path.find('/') == std::string::npos) path = "./" + path;
   std::vector<std::string> argv{path, std::to_string(door.caller.ComPort)};
-  if (protocol.passesFileName) argv.push_back(fileName);
+  if (protocol.passes_file_name) argv.push_back(file_name);
 
   NullOutput errors;
   ProgramIo io;  // a local call has no line: the batch file reads nothing

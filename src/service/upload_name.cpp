@@ -45,8 +45,8 @@ bool IsDoorsOwn(std::string_view name) {
     if (EqualsIgnoringCase(name, own)) return true;
   }
   for (const UploadProtocol& protocol : kUploadProtocols) {
-    if (!protocol.batchFile.empty() &&
-        EqualsIgnoringCase(name, protocol.batchFile))
+    if (!protocol.batch_file.empty() &&
+        EqualsIgnoringCase(name, protocol.batch_file))
       return true;
   }
   return false;
