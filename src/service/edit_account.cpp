@@ -151,44 +151,43 @@ void ConfirmAndDelete(FaxService& service, std::int32_t n) {
   PauseForEnter(door);
 }
 
+// Asks for a user number until the answer names a record on file (its
+// number) or is "Q" (0); "?" lists the accounts and asks again.
+std::int32_t AskRecordOnFile(FaxService& service, std::string_view prompt) {
+  Door& door = service.door;
+  for (;;) {
+    NewLines(door.display, 1);
+    const std::string answer = UpperCase(Ask(door, prompt, 3));
+    const std::int32_t n = RecordNumberOf(answer);
+    if (n == 0) {
+      if (answer == "?") ListAccounts(service);
+    } else if (IsRecordOnFile(n)) {
+      return n;
+    }
+    if (answer == "Q") return 0;
+  }
+}
+
 }  // namespace
 
 void EditAccount(FaxService& service) {
   UnderTrap(ErrorTrap::kReporter, [&] {
-    Door& door = service.door;
-    NewLines(door.display, 1);
-    for (;;) {
-      NewLines(door.display, 1);
-      const std::string answer = UpperCase(
-          Ask(door, "Enter User Number to Edit [?=List, Q=Quit] : ", 3));
-      const std::int32_t n = RecordNumberOf(answer);
-      if (n == 0) {
-        if (answer == "?") ListAccounts(service);
-      } else if (IsRecordOnFile(n)) {
-        // A record is only ever left with "Q", and that ends the editing.
-        EditRecordNumber(service, n);
-        return;
-      }
-      if (answer == "Q") return;
-    }
+    NewLines(service.door.display, 1);
+    const std::int32_t n = AskRecordOnFile(
+        service, "Enter User Number to Edit [?=List, Q=Quit] : ");
+    // A record is only ever left with "Q", and that ends the editing.
+    if (n != 0) EditRecordNumber(service, n);
   });
 }
 
 void DeleteAccount(FaxService& service) {
   UnderTrap(ErrorTrap::kReporter, [&] {
-    Door& door = service.door;
-    NewLines(door.display, 1);
+    NewLines(service.door.display, 1);
     for (;;) {
-      NewLines(door.display, 1);
-      const std::string answer = UpperCase(
-          Ask(door, "Enter User Number to Delete [?=List, Q=Quit] : ", 3));
-      const std::int32_t n = RecordNumberOf(answer);
-      if (n == 0) {
-        if (answer == "?") ListAccounts(service);
-      } else if (IsRecordOnFile(n)) {
-        ConfirmAndDelete(service, n);
-      }
-      if (answer == "Q") return;
+      const std::int32_t n = AskRecordOnFile(
+          service, "Enter User Number to Delete [?=List, Q=Quit] : ");
+      if (n == 0) return;
+      ConfirmAndDelete(service, n);
     }
   });
 }
