@@ -47,13 +47,18 @@ struct FaxCall {
                      path + ": " + std::strerror(err));
 }
 
-void Say(Door& door, std::string_view text, std::int16_t fg, bool line_end,
+// A prompt: the caller's answer follows on the same line.
+void Say(Door& door, std::string_view text, std::int16_t fg,
          std::int16_t col = 0) {
-  PrintMarkup(door.display, text, {.fg = fg, .col = col, .newline = line_end});
+  PrintMarkup(door.display, text, {.fg = fg, .col = col});
+}
+
+void SayLine(Door& door, std::string_view text, std::int16_t fg) {
+  PrintMarkup(door.display, text, {.fg = fg, .newline = true});
 }
 
 void SayAndPause(Door& door, std::string_view text, std::int16_t fg) {
-  Say(door, text, fg, true);
+  SayLine(door, text, fg);
   PauseForEnter(door);
 }
 
@@ -131,7 +136,7 @@ bool RefusedAsNotFree(Door& door, const AccountRecord& account,
 void SearchList(Door& door, const PrefixList& list, std::int32_t prefix,
                 FaxCall& call) {
   if (PrefixListed(list, prefix)) {
-    Say(door, "Toll Free Faxing Authorized", 11, true);
+    SayLine(door, "Toll Free Faxing Authorized", 11);
     call.TollFree = true;
   }
 }
@@ -143,7 +148,7 @@ bool TakeNumber(FaxService& service, FaxCall& call) {
   const ServiceSettings& settings = service.settings;
   const AccountRecord& account = service.AccountBuffer;
 
-  Say(door, "Enter Area Code `[ENTER=Local]`: ", 14, false);
+  Say(door, "Enter Area Code `[ENTER=Local]`: ", 14);
   call.EnteredAreaCode = Ask(door, 3);
   const std::string& area = call.EnteredAreaCode;
   call.TollFree = false;
@@ -162,7 +167,7 @@ bool TakeNumber(FaxService& service, FaxCall& call) {
     }
   }
 
-  Say(door, "Enter Prefix: ", 14, false, 18);
+  Say(door, "Enter Prefix: ", 14, 18);
   call.Prefix = Ask(door, 3);
   if (call.Prefix.size() < 3) return false;
 
@@ -190,7 +195,7 @@ bool TakeNumber(FaxService& service, FaxCall& call) {
     }
   }
 
-  Say(door, "Enter Number: ", 14, false, 18);
+  Say(door, "Enter Number: ", 14, 18);
   call.Number = Ask(door, 4);
   return call.Number.size() >= 4;
 }
@@ -201,13 +206,13 @@ bool Confirm(Door& door, FaxCall& call) {
   Say(door,
       FaxDestination(call.EnteredAreaCode, call.Prefix, call.Number) +
           ", Correct? [Y/N]: ",
-      11, false);
+      11);
   if (UpperCase(Ask(door, 1)) != "Y") return false;
 
   Say(door,
       "Does a }[}^1^}]} Need to be Added to Place This Call "
       "[{Y{/{N{]?:",
-      11, false);
+      11);
   const std::string answer = UpperCase(Ask(door, 1));
   if (answer != "Y" && answer != "N") return false;
   call.DialString = FaxDialString(answer == "Y", call.EnteredAreaCode,
@@ -266,9 +271,8 @@ void Dispatch(FaxService& service) {
 
   FaxCall call;
   call.Pages = PageCount(FileLength(*upload));
-  Say(door, "Ready To Send " + service.UploadFileName, 11, true);
-  Say(door, "Number of Pages to Send = " + SignedNumberText(call.Pages), 4,
-      true);
+  SayLine(door, "Ready To Send " + service.UploadFileName, 11);
+  SayLine(door, "Number of Pages to Send = " + SignedNumberText(call.Pages), 4);
   NewLines(door.display, 1);
 
   if (!TakeNumber(service, call)) return;
@@ -282,8 +286,8 @@ void Dispatch(FaxService& service) {
   }
 
   NewLines(door.display, 1);
-  Say(door, "Please Wait, Your Fax is being sent...", 14, true);
-  Say(door, "This may take a couple of minutes...", 14, true);
+  SayLine(door, "Please Wait, Your Fax is being sent...", 14);
+  SayLine(door, "This may take a couple of minutes...", 14);
   // Only what this run writes may judge it, not a log an interrupted
   // earlier call left behind.
   RemoveLog();
@@ -301,9 +305,9 @@ void Dispatch(FaxService& service) {
   }
   if (sent == false) {
     NewLines(door.display, 1);
-    Say(door,
-        "Line Busy, Unable to send your Fax at this time, please try later", 5,
-        true);
+    SayLine(door,
+            "Line Busy, Unable to send your Fax at this time, please try later",
+            5);
     // Used up before the pause, so that a caller who hangs up there leaves
     // nothing behind.
     RemoveLog();
@@ -314,7 +318,7 @@ void Dispatch(FaxService& service) {
   // No log at all counts as sent, without the message.
   if (sent == true) {
     NewLines(door.display, 1);
-    Say(door, "Your file has been successfully `FAX`ed", 14, true);
+    SayLine(door, "Your file has been successfully `FAX`ed", 14);
   }
   RemoveLog();
   RemoveIfPresent(*upload);
