@@ -8,6 +8,8 @@
 #include "dropfiles/text_file.h"
 #include "errors/drop_file_error.h"
 #include "files/paths.h"
+#include "lowlevel/letter_case.h"
+#include "lowlevel/text_slices.h"
 
 namespace telvo {
 namespace {
@@ -27,21 +29,6 @@ constexpr RateCode kRateCodes[] = {
     {"0", "2400"}, {"1", "300"},   {"2", "1200"},
     {"3", "9600"}, {"4", "19200"}, {"5", "LOCAL"},
 };
-
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string_view Left(std::string_view text, std::size_t n) {
-  return text.substr(0, n);
-}
-
-std::string_view Right(std::string_view text, std::size_t n) {
-  return text.size() > n ? text.substr(text.size() - n) : text;
-}
 
 // The rate text of a line-2 code, or empty for anything that is not exactly
 // one of the six codes.
@@ -93,10 +80,10 @@ void GetCallinfo(CallerInfo& caller) {
   caller.CallinfoLine11 = in.Text(11);
   // "14:05" or "14:05:33": hours from the first two characters, minutes from
   // the last two of the first five.
-  caller.LogonTime = Trim(Left(caller.CallinfoLine11, 5));
+  caller.LogonTime = Trim(FirstChars(caller.CallinfoLine11, 5));
   caller.LogonMinute =
-      static_cast<std::int16_t>(ToInt16(Left(caller.LogonTime, 2)) * 60 +
-                                ToInt16(Right(caller.LogonTime, 2)));
+      static_cast<std::int16_t>(ToInt16(FirstChars(caller.LogonTime, 2)) * 60 +
+                                ToInt16(LastChars(caller.LogonTime, 2)));
   caller.ConferencesJoined = in.Text(12);
   caller.FilesDownloadedToday = in.Carried(13);
   caller.DailyDownloadLimitKB = in.Carried(14);
@@ -104,7 +91,7 @@ void GetCallinfo(CallerInfo& caller) {
   caller.CallinfoLine16 = in.Carried(16);
   caller.HomePhone = in.Text(17);
   caller.CallinfoLine18 = in.Text(18);
-  caller.LastDateOn = std::string(Left(caller.CallinfoLine18, 8));
+  caller.LastDateOn = std::string(FirstChars(caller.CallinfoLine18, 8));
   for (char& c : caller.LastDateOn) {
     if (c == '/') c = '-';
   }
@@ -118,7 +105,8 @@ void GetCallinfo(CallerInfo& caller) {
   caller.Downloads = in.Int32(26);
   caller.CallinfoLine27 = in.Text(27);
   caller.CallinfoLine28 = in.Text(28);
-  if (Upper(Trim(caller.CallinfoLine28)) == "LOCAL") caller.BaudRate = "LOCAL";
+  if (UpperCase(Trim(caller.CallinfoLine28)) == "LOCAL")
+    caller.BaudRate = "LOCAL";
   // Compared as written: only an upper-case port name makes a remote call.
   caller.ComPortName = in.Text(29);
   caller.ComPort = 0;

@@ -10,6 +10,7 @@
 #include "errors/drop_file_error.h"
 #include "errors/run_time_error.h"
 #include "files/paths.h"
+#include "lowlevel/text_slices.h"
 
 namespace telvo {
 namespace {
@@ -21,32 +22,20 @@ constexpr int kUserinfoLines = 18;
 constexpr std::int64_t kDoorSysMinBytes = 12;
 constexpr int kTooShortPauseSeconds = 3;
 
-std::string_view Left(std::string_view text, std::size_t n) {
-  return text.substr(0, n);
-}
-
-std::string_view Mid(std::string_view text, std::size_t start, std::size_t n) {
-  return start < text.size() ? text.substr(start, n) : std::string_view();
-}
-
-std::string_view Right(std::string_view text, std::size_t n) {
-  return text.size() > n ? text.substr(text.size() - n) : text;
-}
-
 // "hh:mm" as minutes of the day: the first two characters are the hours and
 // the last two the minutes, whatever stands between them.
 std::int16_t MinuteOfDay(std::string_view time) {
-  return static_cast<std::int16_t>(ToInt16(Left(time, 2)) * 60 +
-                                   ToInt16(Right(time, 2)));
+  return static_cast<std::int16_t>(ToInt16(FirstChars(time, 2)) * 60 +
+                                   ToInt16(LastChars(time, 2)));
 }
 
 // Boards write mm/dd/yy or mm/dd/yyyy; the door keeps mm-dd-yy.
 std::string DashedDate(std::string_view date) {
-  std::string result(Left(date, 2));
+  std::string result(FirstChars(date, 2));
   result += '-';
-  result += Mid(date, 3, 2);
+  result += CharsAt(date, 3, 2);
   result += '-';
-  result += Right(date, 2);
+  result += LastChars(date, 2);
   return result;
 }
 
@@ -212,7 +201,7 @@ void GetUserinfo(CallerInfo& caller) {
   caller.BaudRate = in.Text(2);
   caller.AnsiNgText = in.Text(4);
   caller.ErrorCorrected = in.Yes(5) ? 1 : 0;
-  caller.LogonTime = Trim(Left(in.Text(6), 5));
+  caller.LogonTime = Trim(FirstChars(in.Text(6), 5));
   caller.LogonMinute = MinuteOfDay(caller.LogonTime);
   caller.MinutesLeft = in.Int16(8);
   caller.Alias = in.Text(15);

@@ -13,6 +13,7 @@
 #include "errors/door_end.h"
 #include "errors/drop_file_error.h"
 #include "files/paths.h"
+#include "lowlevel/letter_case.h"
 
 namespace telvo {
 namespace {
@@ -54,13 +55,6 @@ void PutSwitch(RecordBytes record, std::size_t offset, std::int16_t flag) {
   PutText(record, offset, kSwitchWidth, SignedNumberText(flag));
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 std::string_view FirstCharacter(const std::string& text) {
   return std::string_view(text).substr(0, 1);
 }
@@ -93,7 +87,7 @@ void ReadPcboardSys(CallerInfo& caller, const std::string& path) {
   std::copy(bytes.begin(), bytes.end(), caller.PcbSysRecord.begin());
   const RecordView record(caller.PcbSysRecord);
 
-  caller.BaudRate = Upper(Trim(GetText(record, kConnectRate, 5)));
+  caller.BaudRate = UpperCase(Trim(GetText(record, kConnectRate, 5)));
   // A blank rate marks a record written after a log-off from a door: there
   // is nobody left to serve.
   if (caller.BaudRate.empty()) throw DoorEnd{0};

@@ -5,6 +5,7 @@
 #include "dropfiles/binary_record.h"
 #include "dropfiles/pcboard_dat.h"
 #include "dropfiles/text_file.h"
+#include "lowlevel/text_slices.h"
 
 namespace telvo {
 namespace {
@@ -16,17 +17,13 @@ constexpr std::size_t kTimesOn = 108;    // int16
 constexpr std::size_t kUploads = 111;    // int16
 constexpr std::size_t kDownloads = 113;  // int16
 
-std::string_view Mid(std::string_view text, std::size_t start, std::size_t n) {
-  return start < text.size() ? text.substr(start, n) : std::string_view();
-}
-
 // yymmdd becomes mm-dd-yy; a shorter date gives what it has.
 std::string DashedDate(std::string_view yymmdd) {
-  std::string date(Mid(yymmdd, 2, 2));
+  std::string date(CharsAt(yymmdd, 2, 2));
   date += '-';
-  date += Mid(yymmdd, 4, 2);
+  date += CharsAt(yymmdd, 4, 2);
   date += '-';
-  date += Mid(yymmdd, 0, 2);
+  date += CharsAt(yymmdd, 0, 2);
   return date;
 }
 

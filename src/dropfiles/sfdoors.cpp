@@ -9,20 +9,14 @@
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
 #include "files/paths.h"
+#include "lowlevel/letter_case.h"
 
 namespace telvo {
 namespace {
 
 constexpr std::size_t kSfdoorsLines = 32;
 
-bool IsTrue(std::string_view text) {
-  if (text.size() != 4) return false;
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper == "TRUE";
-}
+bool IsTrue(std::string_view text) { return EqualsIgnoringCase(text, "TRUE"); }
 
 // Whether the number the text starts with is zero (no number at all counts as
 // zero). Judged on the digits, so a rate of any length is never an overflow.

@@ -50,7 +50,7 @@ struct PausedCall {
 
 void ShowAScreen(Door& door) {
   PrintMarkup(door.display, std::string_view("A screen the caller holds back"),
-              {.fg = 14, .newline = 1});
+              {.fg = 14, .newline = true});
 }
 void WaitAtAPrompt(Door& door) { GetInput(door, 0, 0, 14, 0); }
 

@@ -19,7 +19,7 @@ void CarrierLost(Door& door) {
     console.SetAttribute(ColourAttribute(11, 0));
     console.Write(" Loading " + door.BbsName + "\r\n");
   }
-  ExitDoor(door, "N");
+  ExitDoor(door, DoorExit::kSilent);
 }
 
 }  // namespace telvo

@@ -48,7 +48,7 @@ void Chat(Door& door) {
   // call's clock, which a change to or from summer time does not move.
   PrintMarkup(display,
               "Sysop CHAT active at " + HoursMinutes(door.clock().Now()),
-              MarkupOptions{.fg = 15, .newline = 1});
+              MarkupOptions{.fg = 15, .newline = true});
   const int start_minute = MinuteOfDay(door.call_clock().Now());
 
   door.InChat = 1;
@@ -68,7 +68,7 @@ void Chat(Door& door) {
   NewLines(display, 2);
   PrintMarkup(display,
               "Sysop CHAT ended at " + HoursMinutes(door.clock().Now()),
-              MarkupOptions{.fg = 15, .newline = 1});
+              MarkupOptions{.fg = 15, .newline = true});
   int chat_minutes = MinuteOfDay(door.call_clock().Now()) - start_minute;
   // A chat across midnight would otherwise take a day's minutes away.
   if (chat_minutes < 0) chat_minutes += 24 * 60;

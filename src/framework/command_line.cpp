@@ -1,9 +1,10 @@
 #include "framework/command_line.h"
 
-#include <cctype>
+#include <utility>
 
 #include "dropfiles/numbers.h"
 #include "dropfiles/text_file.h"
+#include "lowlevel/letter_case.h"
 
 namespace telvo {
 
@@ -13,7 +14,7 @@ std::string ArgumentText(int argc, const char* const* argv) {
     if (i > 1) text += ' ';
     text += argv[i];
   }
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  text = UpperCase(std::move(text));
   return text.substr(std::min(text.size(), text.find_first_not_of(' ')));
 }
 

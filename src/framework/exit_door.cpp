@@ -16,10 +16,6 @@
 namespace telvo {
 namespace {
 
-bool Is(std::string_view how, char letter) {
-  return how.size() == 1 && std::toupper(static_cast<unsigned char>(how[0])) == letter;
-}
-
 // The column that centres a text of this length on a non-ANSI screen: the
 // half is rounded to the even neighbour, as the door always did.
 std::string CentringBlanks(std::size_t length) {
@@ -36,14 +32,14 @@ void SayGoodbye(Door& door) {
   NewLines(display, 1);
   std::string thanks = "Thank you for using ^" + door_name + "^";
   if (!ansi) thanks = CentringBlanks(("Thank YOU FOR USING " + door_name).size()) + thanks;
-  PrintMarkup(display, thanks, {.fg = 14, .newline = 1, .centre = ansi});
+  PrintMarkup(display, thanks, {.fg = 14, .newline = true, .centre = ansi});
 
   NewLines(display, 1);
   const std::string bbs = Trim(door.BbsName);
   std::string wait = "Please wait while |" + bbs + "| reloads.";
   if (!ansi) wait = CentringBlanks(("PLEASE WAIT WHILE " + bbs + " RELOADS.").size()) + wait;
   PrintMarkup(display, wait, {.fg = 11, .centre = ansi});
-  PrintMarkup(display, std::string_view(" "), {.fg = 15, .newline = 1});
+  PrintMarkup(display, std::string_view(" "), {.fg = 15, .newline = true});
 }
 
 // Without a drop file read at start-up there is nothing to give back.
@@ -72,19 +68,19 @@ void SayLoggedOff(Door& door) {
   Display& display = door.display;
   NewLines(display, 1);
   PrintMarkup(display, "Minutes Used:" + SignedNumberText(door.caller.TimeUsed),
-              MarkupOptions{.fg = 11, .newline = 1});
+              MarkupOptions{.fg = 11, .newline = true});
   NewLines(display, 1);
   PrintMarkup(display, "Thanks for calling, " + door.caller.FirstName + "!",
-              MarkupOptions{.fg = 10, .newline = 1});
+              MarkupOptions{.fg = 10, .newline = true});
 }
 
 }  // namespace
 
-void ExitDoor(Door& door, std::string_view how) {
+void ExitDoor(Door& door, DoorExit how) {
   UnderTrap(ErrorTrap::kFramework, [&] {
     StopWaitingForXon(door);
-    if (Is(how, 'Y')) SayGoodbye(door);
-    if (Is(how, 'G')) door.caller.LogOffRequested = 1;
+    if (how == DoorExit::kBackToBoard) SayGoodbye(door);
+    if (how == DoorExit::kLogOff) door.caller.LogOffRequested = 1;
 
     // The board gets the minutes as they stand now: the status line's last
     // figures may be from before a long transfer, or never refreshed at all

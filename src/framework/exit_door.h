@@ -2,14 +2,17 @@
 // Every ending of a call: goodbye, the drop file written back for the board,
 // the hang-up on a log-off, the line released. Never returns.
 
-#include <string_view>
-
 #include "framework/door.h"
 
 namespace telvo {
 
-// how: "Y" back to the board, "G" the caller logs off, anything else (in
-// practice "N") ends silently. Compared without regard to case.
-[[noreturn]] void ExitDoor(Door& door, std::string_view how);
+// How a call ends.
+enum class DoorExit {
+  kBackToBoard,  // a goodbye, and the caller goes back to the board
+  kLogOff,       // the caller logs off the board from inside the door
+  kSilent,       // no goodbye: the call is over before it began, or lost
+};
+
+[[noreturn]] void ExitDoor(Door& door, DoorExit how);
 
 }  // namespace telvo

@@ -18,11 +18,13 @@ namespace {
 
 TEST(ExitDoor, EveryEndingWritesBackTheMinutesLeftAsTheyAreThen) {
   const struct {
-    const char* how;
+    DoorExit how;
     int status;
-  } cases[] = {{"Y", 0}, {"G", kExitLoggedOff}, {"N", 0}};
+  } cases[] = {{DoorExit::kBackToBoard, 0},
+               {DoorExit::kLogOff, kExitLoggedOff},
+               {DoorExit::kSilent, 0}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.how);
+    SCOPED_TRACE(static_cast<int>(c.how));
     testing::TempDir node;
     node.Write("DOOR.SYS", testing::JoinCrLf(testing::SampleDoorSys()));
     testing::TestDoor call;  // 10:00

@@ -149,7 +149,7 @@ enum class Outcome { kGoOn, kEnd };
 // Step 7: backspace, Enter or a printable key from either keyboard, tested in
 // that order; the first that applies is the one handled.
 Outcome EditingKey(Door& door, std::string_view r, std::string_view l,
-                   std::int16_t maxLen, std::int16_t fg, std::int16_t bg,
+                   std::int16_t max_length, std::int16_t fg, std::int16_t bg,
                    std::int32_t now) {
   Display& display = door.display;
   if (IsChar(r, kBackspace) || IsChar(l, kBackspace)) {
@@ -170,8 +170,8 @@ Outcome EditingKey(Door& door, std::string_view r, std::string_view l,
   Echo(display, key, fg, bg);
   display.InputText.append(key);
   if (WrapWord(door, fg, bg)) return Outcome::kEnd;
-  if (maxLen > 0 &&
-      display.InputText.size() >= static_cast<std::size_t>(maxLen)) {
+  if (max_length > 0 &&
+      display.InputText.size() >= static_cast<std::size_t>(max_length)) {
     EndWithLineAdvance(door);
     return Outcome::kEnd;
   }
@@ -237,7 +237,7 @@ void ShowStatus(Display& display, std::int16_t mode) {
   ShowStatusLine(display, mode);
 }
 
-void RunGetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
+void RunGetInput(Door& door, std::int16_t max_length, std::int32_t timeout,
                  std::int16_t fg, std::int16_t bg) {
   Display& display = door.display;
   Clock& clock = door.clock();
@@ -277,7 +277,8 @@ void RunGetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
       EndWithLineAdvance(door);
       return;
     }
-    if (EditingKey(door, r, l, maxLen, fg, bg, now) == Outcome::kEnd) return;
+    if (EditingKey(door, r, l, max_length, fg, bg, now) == Outcome::kEnd)
+      return;
     if (!l.empty() && LocalKey(door, l, now) == Outcome::kEnd) return;
 
     if (timeout != 0 && SecondsSince(now, start) > limit) {
@@ -290,24 +291,24 @@ void RunGetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
 
 }  // namespace
 
-void GetInput(Door& door, std::int16_t maxLen, std::int32_t timeout,
+void GetInput(Door& door, std::int16_t max_length, std::int32_t timeout,
               std::int16_t fg, std::int16_t bg) {
   UnderTrap(ErrorTrap::kFramework,
-            [&] { RunGetInput(door, maxLen, timeout, fg, bg); });
+            [&] { RunGetInput(door, max_length, timeout, fg, bg); });
 }
 
-void CheckTimeLimits(Door& door, std::int32_t lastKey) {
-  CheckTimeLimits(door, lastKey, ClockSeconds(door.call_clock()));
+void CheckTimeLimits(Door& door, std::int32_t last_key) {
+  CheckTimeLimits(door, last_key, ClockSeconds(door.call_clock()));
 }
 
-void CheckTimeLimits(Door& door, std::int32_t lastKey, std::int32_t now) {
+void CheckTimeLimits(Door& door, std::int32_t last_key, std::int32_t now) {
   UnderTrap(ErrorTrap::kFramework, [&] {
     Display& display = door.display;
     CallerInfo& caller = door.caller;
     Clock& clock = door.clock();
 
-    if (lastKey < 1) lastKey = now;
-    const std::int32_t idle = SecondsSince(now, lastKey);
+    if (last_key < 1) last_key = now;
+    const std::int32_t idle = SecondsSince(now, last_key);
     if (door.KeyboardTimeout < 60) door.KeyboardTimeout = 300;
 
     if (idle > door.KeyboardTimeout) {
@@ -318,20 +319,21 @@ void CheckTimeLimits(Door& door, std::int32_t lastKey, std::int32_t now) {
           std::to_string(door.KeyboardTimeout / 60) + "." +
           std::to_string(door.KeyboardTimeout % 60 * 100 / 60) +
           " minutes . . .";
-      PrintMarkup(
-          display, text,
-          MarkupOptions{.fg = 12, .beep = 1, .newline = 1, .centre = 1});
+      PrintMarkup(display, text,
+                  MarkupOptions{
+                      .fg = 12, .beep = true, .newline = true, .centre = true});
       DelaySeconds(clock, 2);
-      ExitDoor(door, "Y");
+      ExitDoor(door, DoorExit::kBackToBoard);
     }
 
     if (caller.TimeLeft < 2) {
       StopWaitingForXon(door);
       NewLines(display, 1);
-      PrintMarkup(
-          display, std::string_view("Sorry, but your time has expired!"),
-          MarkupOptions{.fg = 12, .beep = 1, .newline = 1, .centre = 1});
-      ExitDoor(door, "Y");
+      PrintMarkup(display,
+                  std::string_view("Sorry, but your time has expired!"),
+                  MarkupOptions{
+                      .fg = 12, .beep = true, .newline = true, .centre = true});
+      ExitDoor(door, DoorExit::kBackToBoard);
     }
 
     door.console().MoveCursor(display.CurRow, display.CurCol);

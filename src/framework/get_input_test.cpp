@@ -104,17 +104,18 @@ struct Call {
   }
 
   // The exit status when the call ended, nothing when GetInput returned.
-  std::optional<int> Input(std::int16_t maxLen = 0, std::int32_t timeout = 0) {
+  std::optional<int> Input(std::int16_t max_length = 0,
+                           std::int32_t timeout = 0) {
     try {
-      GetInput(door, maxLen, timeout, 14, 0);
+      GetInput(door, max_length, timeout, 14, 0);
     } catch (const DoorEnd& end) {
       return end.status;
     }
     return std::nullopt;
   }
-  std::optional<int> Check(std::int32_t lastKey) {
+  std::optional<int> Check(std::int32_t last_key) {
     try {
-      CheckTimeLimits(door, lastKey);
+      CheckTimeLimits(door, last_key);
     } catch (const DoorEnd& end) {
       return end.status;
     }
@@ -198,7 +199,7 @@ TEST(GetInput, BackspaceWithTheLocalDisplayOffStillStepsBack) {
 
 TEST(GetInput, MaximumLengthAndSuppressedLineAdvance) {
   const struct {
-    std::int16_t maxLen, suppress;
+    std::int16_t max_length, suppress;
     std::string typed, input, sent;
   } cases[] = {
       {1, 0, "yz", "y", "y\r\n"},
@@ -213,7 +214,7 @@ TEST(GetInput, MaximumLengthAndSuppressedLineAdvance) {
     Call call;
     call.door.SuppressNewline = c.suppress;
     call.line->Queue(c.typed);
-    EXPECT_EQ(call.Input(c.maxLen), std::nullopt);
+    EXPECT_EQ(call.Input(c.max_length), std::nullopt);
     EXPECT_EQ(call.Text(), c.input);
     EXPECT_EQ(call.line->sent(), c.sent);
     EXPECT_EQ(call.door.SuppressNewline, 0);

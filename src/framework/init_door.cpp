@@ -13,6 +13,7 @@
 #include "framework/exit_door.h"
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
+#include "lowlevel/letter_case.h"
 #include "lowlevel/os_version.h"
 #include "platform/line_ports.h"
 #include "screen/big_text.h"
@@ -36,7 +37,7 @@ void RequireSupportedSystem(Door& door) {
   console.Write("\r\nThis program requires the use of DOS 3.x and above!!");
   console.Bell();
   PauseSeconds(door.clock(), console, 5);
-  ExitDoor(door, "N");
+  ExitDoor(door, DoorExit::kSilent);
 }
 
 [[noreturn]] void NoConfigurationFile(Door& door) {
@@ -62,11 +63,6 @@ void RequireSupportedSystem(Door& door) {
   throw DoorEnd{0};
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 void ReplaceFirst(std::string& text, std::string_view marker, const std::string& value) {
   std::size_t at = text.find(marker);
   if (at != std::string::npos) text.replace(at, marker.size(), value);
@@ -74,7 +70,7 @@ void ReplaceFirst(std::string& text, std::string_view marker, const std::string&
 
 void ReadFrameworkLines(Door& door) {
   ConfigurationFile& configuration = door.configuration;
-  std::string drop_file = Upper(configuration.ReadLine());
+  std::string drop_file = UpperCase(configuration.ReadLine());
   ReplaceFirst(drop_file, "%PCBDRIVE%", door.platform.getenv("PCBDRIVE"));
   ReplaceFirst(drop_file, "%PCBDIR%", door.platform.getenv("PCBDIR"));
   door.caller.DropFilePath = drop_file;

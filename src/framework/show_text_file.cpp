@@ -104,12 +104,12 @@ void ShowPlainText(Door& door, const std::string& path) {
 
 }  // namespace
 
-void ShowTextFile(Door& door, std::string& fileName, std::int16_t pauseAtEnd,
-                  std::int16_t mode) {
+void ShowTextFile(Door& door, std::string& file_name,
+                  const ShowTextOptions& options) {
   UnderTrap(ErrorTrap::kFramework, [&] {
     Display& display = door.display;
-    fileName = Trim(fileName);
-    if (FileReadable(fileName) == 0) {
+    file_name = Trim(file_name);
+    if (!FileIsReadable(file_name)) {
       NewLines(display, 1);
       PrintMarkup(display, std::string_view("File not found!"),
                   {.fg = 12, .beep = true, .newline = true, .centre = true});
@@ -117,7 +117,7 @@ void ShowTextFile(Door& door, std::string& fileName, std::int16_t pauseAtEnd,
       return;
     }
 
-    if (mode == 1) {
+    if (options.clear_first) {
       std::int16_t background = 0;
       ClearScreen(display, background);
     } else {
@@ -125,14 +125,14 @@ void ShowTextFile(Door& door, std::string& fileName, std::int16_t pauseAtEnd,
       PrintMarkup(display, std::string_view(), {.fg = 15, .row = 1, .col = 1});
     }
 
-    const std::string path = ResolvePath(fileName);
+    const std::string path = ResolvePath(file_name);
     if (IsAnsiScreen(path)) {
       ShowAnsiScreen(door, path);
     } else {
       ShowPlainText(door, path);
     }
 
-    if (pauseAtEnd == 1) PauseForEnter(door);
+    if (options.pause_at_end) PauseForEnter(door);
   });
 }
 

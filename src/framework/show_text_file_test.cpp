@@ -85,8 +85,8 @@ class ShowTextFileTest : public ::testing::Test {
     return Write(name, bytes);
   }
 
-  void Show(std::string name, std::int16_t pauseAtEnd, std::int16_t mode) {
-    ShowTextFile(door, name, pauseAtEnd, mode);
+  void Show(std::string name, const ShowTextOptions& options) {
+    ShowTextFile(door, name, options);
   }
 
   // The caller presses key `after` into the run; the local work area as it
@@ -114,7 +114,7 @@ TEST_F(ShowTextFileTest, PlainFileGoesInPagesOf21Lines) {
   const std::string file = WriteNumbered("long.txt", 50);
   KeyAt(milliseconds(1000), "\r");
   KeyAt(milliseconds(2000), "x");  // any key but E goes on
-  Show(file, 0, 1);
+  Show(file, {.clear_first = true});
 
   ASSERT_EQ(screens.size(), 2u);
   for (int page = 0; page < 2; ++page) {
@@ -154,7 +154,7 @@ TEST_F(ShowTextFileTest, PlainFileGoesInPagesOf21Lines) {
 // A send per line would cost the caller's side a wake-up for every line.
 TEST_F(ShowTextFileTest, APageReachesTheCallerInOneSend) {
   const std::string file = WriteNumbered("short.txt", 20);
-  Show(file, 0, 0);
+  Show(file, {});
   EXPECT_EQ(LinesIn(line->sent()), Range(1, 20));
   EXPECT_EQ(line->sends(), 2);  // the cursor to the corner, then the page
 }
@@ -165,7 +165,7 @@ TEST_F(ShowTextFileTest, EAtThePageStopsTheFile) {
     SCOPED_TRACE(key);
     line->ClearSent();
     line->Queue(key + "\r");  // the page prompt's key, then the final pause's
-    Show(file, 1, 1);
+    Show(file, {.clear_first = true, .pause_at_end = true});
 
     const std::string sent = line->sent();
     EXPECT_EQ(LinesIn(sent), Range(1, 21));
@@ -195,7 +195,7 @@ TEST_F(ShowTextFileTest, SaveCursorNearTheTopMakesAnAnsiScreen) {
     const std::string file = Write("screen.ans", bytes);
     line->ClearSent();
     line->Queue("\r");
-    Show(file, 0, 0);
+    Show(file, {});
 
     const std::string sent = line->sent();
     if (c.ansi) {
@@ -216,17 +216,17 @@ TEST_F(ShowTextFileTest, SaveCursorNearTheTopMakesAnAnsiScreen) {
 
 TEST_F(ShowTextFileTest, EmptyFileShowsNothingAndPausesWhenAsked) {
   const std::string file = Write("empty.txt", "");
-  for (std::int16_t pause : {1, 0}) {
-    SCOPED_TRACE("pauseAtEnd " + std::to_string(pause));
+  for (bool pause : {true, false}) {
+    SCOPED_TRACE("pause_at_end " + std::to_string(pause));
     line->ClearSent();
     line->Flush();
     line->Queue("\r");
-    Show(file, pause, 1);
+    Show(file, {.clear_first = true, .pause_at_end = pause});
 
     const std::string sent = line->sent();
     EXPECT_EQ(sent.find(kNul), std::string::npos);
-    EXPECT_EQ(Count(sent, "to Continue"), pause == 1 ? 1u : 0u);
-    EXPECT_EQ(line->DataReady(), pause != 1);
+    EXPECT_EQ(Count(sent, "to Continue"), pause ? 1u : 0u);
+    EXPECT_EQ(line->DataReady(), !pause);
   }
 }
 
@@ -244,7 +244,7 @@ TEST_F(ShowTextFileTest, CallerGetsTheFileWithTheLocalDisplayOff) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expected);
     line->ClearSent();
-    Show(Write("file.txt", c.bytes), 0, 1);
+    Show(Write("file.txt", c.bytes), {.clear_first = true});
     EXPECT_TRUE(line->sent().ends_with(c.expected)) << line->sent();
     for (int row = 1; row <= kScreenRows; ++row)
       EXPECT_EQ(RowText(console, row), kBlankRow) << "row " << row;
@@ -261,7 +261,7 @@ TEST_F(ShowTextFileTest, UnreadableFileSaysFileNotFoundWithoutPause) {
     line->Queue("\r");
     const milliseconds waited_before = clock.waited();
     std::string given = "  " + name + "  ";
-    ShowTextFile(door, given, 1, 1);
+    ShowTextFile(door, given, {.clear_first = true, .pause_at_end = true});
 
     EXPECT_EQ(given, name);
     const std::string sent = line->sent();
@@ -278,25 +278,25 @@ TEST_F(ShowTextFileTest, UnreadableFileSaysFileNotFoundWithoutPause) {
 TEST_F(ShowTextFileTest, NameIsTrimmedAndMatchedWithoutRegardToCase) {
   Write("show.txt", "hello\r\n");
   std::string name = "  " + dir + "/SHOW.TXT ";
-  ShowTextFile(door, name, 0, 1);
+  ShowTextFile(door, name, {.clear_first = true});
   EXPECT_EQ(name, dir + "/SHOW.TXT");
   EXPECT_TRUE(line->sent().ends_with("hello" + kNul + "\r\n"));
   EXPECT_EQ(RowText(console, 1), RowWith(1, "hello"));
 }
 
-TEST_F(ShowTextFileTest, OnlyModeOneClearsTheScreenFirst) {
+TEST_F(ShowTextFileTest, ClearsTheScreenFirstOnlyWhenAsked) {
   const std::string file = Write("two.txt", "first\r\nsecond\r\n");
-  for (std::int16_t mode : {1, 0, 2}) {
-    SCOPED_TRACE("mode " + std::to_string(mode));
+  for (bool clear_first : {true, false}) {
+    SCOPED_TRACE("clear_first " + std::to_string(clear_first));
     PrintMarkup(door.display, std::string_view("left alone"),
                 {.fg = 7, .row = 10, .col = 1});
     line->ClearSent();
-    Show(file, 0, mode);
+    Show(file, {.clear_first = clear_first});
 
     const std::string sent = line->sent();
-    EXPECT_EQ(sent.find("\x1b[2J") != std::string::npos, mode == 1);
+    EXPECT_EQ(sent.find("\x1b[2J") != std::string::npos, clear_first);
     EXPECT_EQ(RowText(console, 10),
-              mode == 1 ? kBlankRow : RowWith(1, "left alone"));
+              clear_first ? kBlankRow : RowWith(1, "left alone"));
     EXPECT_EQ(RowText(console, 1), RowWith(1, "first"));
     EXPECT_EQ(RowText(console, 2), RowWith(1, "second"));
   }
@@ -305,7 +305,7 @@ TEST_F(ShowTextFileTest, OnlyModeOneClearsTheScreenFirst) {
 TEST_F(ShowTextFileTest, ReadFailureGoesToTheFrameworkTrap) {
   const std::string file = Write("huge.txt", std::string(70000, 'x') + "\r\n");
   try {
-    Show(file, 0, 1);
+    Show(file, {.clear_first = true});
     FAIL() << "the overlong line was accepted";
   } catch (const RunTimeError& error) {
     EXPECT_EQ(error.number(), kErrOutOfStringSpace);

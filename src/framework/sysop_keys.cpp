@@ -150,7 +150,7 @@ bool OfferSysopKey(Door& door, std::int16_t code) {
       ToggleSetting(door, caller.CallerAlarm);
       return false;
     case sysop_key::kF8:
-      ExitDoor(door, "Y");
+      ExitDoor(door, DoorExit::kBackToBoard);
     case sysop_key::kF9:
       SetLocalDisplay(door, caller.LocalDisplay == 0);
       return false;

@@ -16,14 +16,14 @@ std::string_view BeforeNul(std::string_view name) {
 
 }  // namespace
 
-std::int16_t FileMissing(std::string_view name) {
+bool FileExists(std::string_view name) {
   name = BeforeNul(name);
-  if (name.empty()) return -1;
-  return Exists(ResolvePath(name)) ? 0 : -1;
+  if (name.empty()) return false;
+  return Exists(ResolvePath(name));
 }
 
-std::int16_t FileReadable(std::string_view name) {
-  return IsReadableFile(ResolvePath(BeforeNul(name))) ? -1 : 0;
+bool FileIsReadable(std::string_view name) {
+  return IsReadableFile(ResolvePath(BeforeNul(name)));
 }
 
 }  // namespace telvo

@@ -35,30 +35,30 @@ class FileTestsTest : public ::testing::Test {
 TEST_F(FileTestsTest, AnswerWhatIsThereAndWhatCanBeRead) {
   struct Case {
     std::string name;
-    std::int16_t missing;
-    std::int16_t readable;
+    bool exists;
+    bool readable;
   };
   const Case cases[] = {
-      {"", -1, 0},
-      {In("readme.txt"), 0, -1},
-      {In("README.TXT"), 0, -1},  // the board's upper-case name
-      {In("nothere.txt"), -1, 0},
-      {In("nothere/readme.txt"), -1, 0},
-      {In("screens"), 0, 0},  // a directory exists but is not read as a file
-      {In("pipe"), 0, 0},     // would wait for a writer: never opened for real
-      {In("readme.txt") + std::string(1, '\0') + "junk", 0, -1},
+      {"", false, false},
+      {In("readme.txt"), true, true},
+      {In("README.TXT"), true, true},  // the board's upper-case name
+      {In("nothere.txt"), false, false},
+      {In("nothere/readme.txt"), false, false},
+      {In("screens"), true, false},  // a directory exists but is not a file
+      {In("pipe"), true, false},     // would wait for a writer: never opened
+      {In("readme.txt") + std::string(1, '\0') + "junk", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("name: " + c.name);
-    EXPECT_EQ(FileMissing(c.name), c.missing);
-    EXPECT_EQ(FileReadable(c.name), c.readable);
+    EXPECT_EQ(FileExists(c.name), c.exists);
+    EXPECT_EQ(FileIsReadable(c.name), c.readable);
   }
 }
 
 TEST_F(FileTestsTest, FileWithoutReadPermissionExistsButIsNotReadable) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  EXPECT_EQ(FileMissing(In("locked.txt")), 0);
-  EXPECT_EQ(FileReadable(In("locked.txt")), 0);
+  EXPECT_TRUE(FileExists(In("locked.txt")));
+  EXPECT_FALSE(FileIsReadable(In("locked.txt")));
 }
 
 }  // namespace

@@ -17,15 +17,15 @@ struct FrameChars {
 
 constexpr char C(int code) { return static_cast<char>(code); }
 
-FrameChars StyleChars(std::int16_t style) {
+FrameChars StyleChars(FrameStyle style) {
   switch (style) {
-    case 1:
+    case FrameStyle::kSingle:
       return {C(218), C(191), C(192), C(217), C(179), C(196), C(180), C(195)};
-    case 2:
+    case FrameStyle::kDouble:
       return {C(201), C(187), C(200), C(188), C(186), C(205), C(181), C(198)};
-    case 3:
+    case FrameStyle::kDoubleVertical:
       return {C(214), C(183), C(211), C(189), C(186), C(196), C(180), C(195)};
-    case 4:
+    case FrameStyle::kDoubleHorizontal:
       return {C(213), C(184), C(212), C(190), C(179), C(205), C(181), C(198)};
     default:
       return {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
@@ -69,7 +69,7 @@ void ShadowPiece(Display& display, int row, int first_col, int last_col) {
 void BoxIt(Display& display, const BoxSpec& box) {
   const FrameChars frame = StyleChars(box.style);
   const int inside = box.right - box.left - 1;
-  const bool filled = box.fillFg != 0 || box.fillBg != 0;
+  const bool filled = box.fill_fg != 0 || box.fill_bg != 0;
   const bool titled =
       !box.title.empty() && static_cast<int>(box.title.size()) <= inside - 4;
 
@@ -79,41 +79,40 @@ void BoxIt(Display& display, const BoxSpec& box) {
     const int run = spare / 2 - 1;
     Piece(display,
           frame.top_left + Repeat(frame.horizontal, run) + frame.title_left,
-          box.frameFg, box.frameBg, box.top, box.left);
-    Piece(display, gap, box.titleFg, box.titleBg, box.top, display.CurCol);
+          box.frame_fg, box.frame_bg, box.top, box.left);
+    Piece(display, gap, box.title_fg, box.title_bg, box.top, display.CurCol);
     // An odd remainder goes to the right-hand run.
     Piece(display,
           frame.title_right + Repeat(frame.horizontal, run + spare % 2) +
               frame.top_right,
-          box.frameFg, box.frameBg);
+          box.frame_fg, box.frame_bg);
   } else {
     Piece(display,
           frame.top_left + Repeat(frame.horizontal, inside) + frame.top_right,
-          box.frameFg, box.frameBg, box.top, box.left);
+          box.frame_fg, box.frame_bg, box.top, box.left);
   }
 
   const std::string vertical(1, frame.vertical);
-  const std::string fill = Repeat(static_cast<char>(box.fillChar), inside);
+  const std::string fill = Repeat(static_cast<char>(box.fill_char), inside);
   for (int row = box.top + 1; row <= box.bottom - 1; ++row) {
     const auto r = static_cast<std::int16_t>(row);
-    Piece(display, vertical, box.frameFg, box.frameBg, r, box.left);
-    if (filled) Piece(display, fill, box.fillFg, box.fillBg);
-    Piece(display, vertical, box.frameFg, box.frameBg, r, box.right);
-    if (box.shadow != 0)
-      ShadowPiece(display, row, box.right + 1, box.right + 2);
+    Piece(display, vertical, box.frame_fg, box.frame_bg, r, box.left);
+    if (filled) Piece(display, fill, box.fill_fg, box.fill_bg);
+    Piece(display, vertical, box.frame_fg, box.frame_bg, r, box.right);
+    if (box.shadow) ShadowPiece(display, row, box.right + 1, box.right + 2);
   }
 
   Piece(
       display,
       frame.bottom_left + Repeat(frame.horizontal, inside) + frame.bottom_right,
-      box.frameFg, box.frameBg, box.bottom, box.left);
-  if (box.shadow != 0) {
+      box.frame_fg, box.frame_bg, box.bottom, box.left);
+  if (box.shadow) {
     ShadowPiece(display, box.bottom, box.right + 1, box.right + 2);
     ShadowPiece(display, box.bottom + 1, box.left + 2, box.right + 2);
   }
 
   if (filled)
-    display.console.SetAttribute(ColourAttribute(box.fillFg, box.fillBg));
+    display.console.SetAttribute(ColourAttribute(box.fill_fg, box.fill_bg));
 }
 
 }  // namespace telvo

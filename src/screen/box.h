@@ -10,25 +10,33 @@
 
 namespace telvo {
 
+// The frame's line style. The numbers are the ones the door has always used
+// for them.
+enum class FrameStyle : std::int16_t {
+  kBlank = 0,  // the frame drawn in blanks
+  kSingle = 1,
+  kDouble = 2,
+  kDoubleVertical = 3,    // double sides, single top and bottom
+  kDoubleHorizontal = 4,  // double top and bottom, single sides
+};
+
 struct BoxSpec {
   // Corner positions of the frame.
   std::int16_t top = 0;
   std::int16_t left = 0;
   std::int16_t bottom = 0;
   std::int16_t right = 0;
-  // 1 single line, 2 double, 3 double verticals, 4 double horizontals; any
-  // other style draws the frame in blanks.
-  std::int16_t style = 0;
-  std::int16_t frameFg = 0;
-  std::int16_t frameBg = 0;
+  FrameStyle style = FrameStyle::kBlank;
+  std::int16_t frame_fg = 0;
+  std::int16_t frame_bg = 0;
   // The inside is filled when either fill colour is nonzero.
-  std::int16_t fillFg = 0;
-  std::int16_t fillBg = 0;
-  std::int16_t fillChar = ' ';  // a code page 437 character code
-  std::int16_t shadow = 0;      // nonzero: a shadow to the right and below
+  std::int16_t fill_fg = 0;
+  std::int16_t fill_bg = 0;
+  std::int16_t fill_char = ' ';  // a code page 437 character code
+  bool shadow = false;           // a shadow to the right and below
   std::string title{};          // dropped when it does not fit the top border
-  std::int16_t titleFg = 0;
-  std::int16_t titleBg = 0;
+  std::int16_t title_fg = 0;
+  std::int16_t title_bg = 0;
 };
 
 void BoxIt(Display& display, const BoxSpec& box);

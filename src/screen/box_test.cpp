@@ -40,16 +40,20 @@ class BoxItTest : public ::testing::Test {
 
 TEST_F(BoxItTest, DrawsEachStyle) {
   struct Case {
-    std::int16_t style;
+    FrameStyle style;
     int tl, tr, bl, br, v, h;
   };
   const Case cases[] = {
-      {1, 218, 191, 192, 217, 179, 196}, {2, 201, 187, 200, 188, 186, 205},
-      {3, 214, 183, 211, 189, 186, 196}, {4, 213, 184, 212, 190, 179, 205},
-      {0, 32, 32, 32, 32, 32, 32},       {5, 32, 32, 32, 32, 32, 32},
+      {FrameStyle::kSingle, 218, 191, 192, 217, 179, 196},
+      {FrameStyle::kDouble, 201, 187, 200, 188, 186, 205},
+      {FrameStyle::kDoubleVertical, 214, 183, 211, 189, 186, 196},
+      {FrameStyle::kDoubleHorizontal, 213, 184, 212, 190, 179, 205},
+      {FrameStyle::kBlank, 32, 32, 32, 32, 32, 32},
+      // A style number from nowhere still draws a frame, in blanks.
+      {static_cast<FrameStyle>(5), 32, 32, 32, 32, 32, 32},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(static_cast<int>(c.style));
     console.Write("\x1b[2J");
     for (int row = 2; row <= 5; ++row)
       console.PutGlyphs(row, 10, std::string(11, 'x'), 0x07);
@@ -59,8 +63,8 @@ TEST_F(BoxItTest, DrawsEachStyle) {
                     .bottom = 5,
                     .right = 20,
                     .style = c.style,
-                    .frameFg = 14,
-                    .frameBg = 1});
+                    .frame_fg = 14,
+                    .frame_bg = 1});
 
     EXPECT_EQ(
         Text(2, 10, 20),
@@ -85,15 +89,15 @@ TEST_F(BoxItTest, SetsTheTitleBetweenTees) {
                   .left = 25,
                   .bottom = 12,
                   .right = 55,
-                  .style = 2,
-                  .frameFg = 0,
-                  .frameBg = 3,
-                  .fillFg = 15,
-                  .fillBg = 3,
-                  .fillChar = 32,
+                  .style = FrameStyle::kDouble,
+                  .frame_fg = 0,
+                  .frame_bg = 3,
+                  .fill_fg = 15,
+                  .fill_bg = 3,
+                  .fill_char = 32,
                   .title = "Telvo Menu",
-                  .titleFg = 12,
-                  .titleBg = 3});
+                  .title_fg = 12,
+                  .title_bg = 3});
 
   // W = 29 and T = 12: seven horizontals on the left, eight on the right.
   EXPECT_EQ(Text(2, 25, 55), Bytes({201}) + std::string(7, '\xcd') +
@@ -112,7 +116,7 @@ TEST_F(BoxItTest, DropsATitleThatDoesNotFit) {
                   .left = 1,
                   .bottom = 3,
                   .right = 12,
-                  .style = 1,
+                  .style = FrameStyle::kSingle,
                   .title = "ABCDEF"});
   EXPECT_EQ(Text(1, 1, 12), Bytes({218, 180}) + " ABCDEF " + Bytes({195, 191}));
 
@@ -120,7 +124,7 @@ TEST_F(BoxItTest, DropsATitleThatDoesNotFit) {
                   .left = 1,
                   .bottom = 7,
                   .right = 12,
-                  .style = 1,
+                  .style = FrameStyle::kSingle,
                   .title = "ABCDEFG"});
   EXPECT_EQ(Text(5, 1, 12),
             Bytes({218}) + std::string(10, '\xc4') + Bytes({191}));
@@ -134,17 +138,17 @@ TEST_F(BoxItTest, FillsTheInsideOnlyWhenAFillColourIsSet) {
                   .left = 1,
                   .bottom = 4,
                   .right = 10,
-                  .style = 1,
-                  .frameFg = 7,
-                  .fillFg = 15,
-                  .fillBg = 3,
-                  .fillChar = 0xb0});
+                  .style = FrameStyle::kSingle,
+                  .frame_fg = 7,
+                  .fill_fg = 15,
+                  .fill_bg = 3,
+                  .fill_char = 0xb0});
   BoxIt(display, {.top = 6,
                   .left = 1,
                   .bottom = 9,
                   .right = 10,
-                  .style = 1,
-                  .frameFg = 7});
+                  .style = FrameStyle::kSingle,
+                  .frame_fg = 7});
 
   for (int row : {2, 3}) {
     EXPECT_EQ(Text(row, 2, 9), std::string(8, '\xb0'));
@@ -166,9 +170,9 @@ TEST_F(BoxItTest, ShadowDarkensWhatIsAlreadyThere) {
                   .left = 3,
                   .bottom = 5,
                   .right = 10,
-                  .style = 1,
-                  .frameFg = 15,
-                  .shadow = 1});
+                  .style = FrameStyle::kSingle,
+                  .frame_fg = 15,
+                  .shadow = true});
 
   for (int row = 3; row <= 5; ++row) {
     EXPECT_EQ(Text(row, 11, 12), "kl") << row;
@@ -196,9 +200,9 @@ TEST_F(BoxItTest, ShadowStopsAtTheScreenEdges) {
                   .left = 60,
                   .bottom = 23,
                   .right = 79,
-                  .style = 1,
-                  .frameFg = 15,
-                  .shadow = 1});
+                  .style = FrameStyle::kSingle,
+                  .frame_fg = 15,
+                  .shadow = true});
 
   for (int row = 21; row <= 22; ++row) {
     EXPECT_EQ(console.CellAt(row, 80).ch, 'z') << row;

@@ -1,7 +1,9 @@
 #include "screen/markup.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "lowlevel/letter_case.h"
 #include "screen/markup_text.h"
 
 namespace telvo {
@@ -14,11 +16,9 @@ constexpr Attribute kWhiteOnBlack = 0x0F;
 
 void ApplyCase(std::string& text, LetterCase case_mode) {
   if (case_mode == LetterCase::kUpper) {
-    for (char& c : text)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    text = UpperCase(std::move(text));
   } else if (case_mode == LetterCase::kLower) {
-    for (char& c : text)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    text = LowerCase(std::move(text));
   }
 }
 

@@ -42,22 +42,22 @@ std::int32_t FirstNamed(const AccountFile& file, const std::string& name) {
 // full name that ends in a blank or is longer than a record's name equals no
 // stored name, so the file need not be searched for it.
 std::int32_t FirstCallerMatch(const AccountFile& file,
-                              const std::string& fullName) {
-  if (fullName.size() > kAccountNameSize ||
-      (!fullName.empty() && fullName.back() == ' ')) {
+                              const std::string& full_name) {
+  if (full_name.size() > kAccountNameSize ||
+      (!full_name.empty() && full_name.back() == ' ')) {
     return 0;
   }
-  return file.FirstStoredAs(AccountName(fullName));
+  return file.FirstStoredAs(AccountName(full_name));
 }
 
 // The caller's record, appended as a new account when there is none. Runs
 // under the whole file's exclusive lock, so no other node appends between the
 // search and the write.
 std::int32_t FindOrAppendCaller(AccountFile& file,
-                                const std::string& fullName) {
-  if (const std::int32_t n = FirstCallerMatch(file, fullName)) return n;
+                                const std::string& full_name) {
+  if (const std::int32_t n = FirstCallerMatch(file, full_name)) return n;
   const std::int16_t n = OwnRecordNumber(file.Count() + 1, file.path());
-  file.Write(n, NewAccount(fullName));
+  file.Write(n, NewAccount(full_name));
   return n;
 }
 
@@ -291,14 +291,14 @@ std::optional<AccountRecord> UpdateAccountRecord(
 void LookupAccount(FaxService& service) {
   UnderTrap(ErrorTrap::kReporter, [&] {
     service.AccountRecNo = 0;
-    const std::string& fullName = service.door.caller.FullName;
+    const std::string& full_name = service.door.caller.FullName;
     AccountFile file;
     std::int32_t n = 0;
     // Most callers have an account already: a shared look lets the other
     // nodes read on; only an append needs the file to itself, and then the
     // search is repeated in case another node appended the same caller.
     file.Locked(0, LockMode::kShared, [&] {
-      n = FirstCallerMatch(file, fullName);
+      n = FirstCallerMatch(file, full_name);
       if (n != 0) {
         service.AccountBuffer = file.Read(n);
         service.AccountRecNoFile = file.Id();
@@ -306,7 +306,7 @@ void LookupAccount(FaxService& service) {
     });
     if (n == 0) {
       file.Locked(0, LockMode::kExclusive, [&] {
-        n = FindOrAppendCaller(file, fullName);
+        n = FindOrAppendCaller(file, full_name);
         service.AccountBuffer = file.Read(n);
         service.AccountRecNoFile = file.Id();
       });

@@ -25,9 +25,9 @@ std::string AccountName(std::string_view name) {
   return Fit(name, kAccountNameSize, ' ');
 }
 
-AccountRecord NewAccount(std::string_view fullName) {
+AccountRecord NewAccount(std::string_view full_name) {
   AccountRecord record;
-  record.Name = AccountName(fullName);
+  record.Name = AccountName(full_name);
   return record;
 }
 

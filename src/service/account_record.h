@@ -36,7 +36,7 @@ struct AccountRecord {
 std::string AccountName(std::string_view name);
 
 // A caller's first record: no credits, no protocol, no long distance.
-AccountRecord NewAccount(std::string_view fullName);
+AccountRecord NewAccount(std::string_view full_name);
 
 // The 86 bytes of the record. A Name or Reserved of the wrong length is fitted
 // (blanks and '0's pad them), so the record never spills into the next one.

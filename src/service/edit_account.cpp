@@ -1,6 +1,5 @@
 #include "service/edit_account.h"
 
-#include <cctype>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -11,6 +10,7 @@
 #include "errors/run_time_error.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
+#include "lowlevel/letter_case.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
 #include "service/sysop_menu.h"
@@ -20,16 +20,10 @@ namespace {
 
 constexpr std::int32_t kLargestCount = std::numeric_limits<std::int16_t>::max();
 
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
 // Shows a prompt and returns the sysop's answer as typed.
-std::string Ask(Door& door, std::string_view prompt, std::int16_t maxLen) {
+std::string Ask(Door& door, std::string_view prompt, std::int16_t max_length) {
   PrintMarkup(door.display, prompt, {.fg = 14});
-  GetInput(door, maxLen, 0, 15, 0);
+  GetInput(door, max_length, 0, 15, 0);
   return door.display.InputText;
 }
 
@@ -73,7 +67,7 @@ void EditCount(Door& door, std::string_view prompt, std::int16_t& field,
     PrintMarkup(door.display,
                 std::string_view("Too large: 32767 is the most this field "
                                  "holds. It was not changed."),
-                {.fg = 12, .newline = 1});
+                {.fg = 12, .newline = true});
     PauseForEnter(door);
     return;
   }
@@ -83,8 +77,8 @@ void EditCount(Door& door, std::string_view prompt, std::int16_t& field,
 
 // Which fields the sysop set while editing a record.
 struct EditedFields {
-  bool name = false, credits = false, sent = false, longDistance = false;
-  bool Any() const { return name || credits || sent || longDistance; }
+  bool name = false, credits = false, sent = false, long_distance = false;
+  bool Any() const { return name || credits || sent || long_distance; }
 };
 
 // Edits record n field by field until "Q", then writes it once if anything
@@ -102,14 +96,14 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
     ShowAccountFields(service);
     NewLines(display, 1);
     const std::string letter =
-        Upper(Ask(door, "Enter Field Letter to Edit [Q=Quit] : ", 1));
+        UpperCase(Ask(door, "Enter Field Letter to Edit [Q=Quit] : ", 1));
     if (letter == "Q") break;
     if (letter == "A") {
       NewLines(display, 1);
       const std::string name =
           Ask(door, "Enter User Name [30 char max] : ", 30);
       if (!name.empty()) {
-        record.Name = AccountName(Upper(name));
+        record.Name = AccountName(UpperCase(name));
         edited.name = true;
       }
     } else if (letter == "B") {
@@ -119,21 +113,22 @@ void EditRecordNumber(FaxService& service, std::int32_t n) {
       EditCount(door, "Enter Pages Sent : ", record.PagesSent, edited.sent);
     } else if (letter == "D") {
       NewLines(display, 1);
-      const std::string answer = Upper(Ask(door, "Long Distance? [Y/N] : ", 1));
+      const std::string answer =
+          UpperCase(Ask(door, "Long Distance? [Y/N] : ", 1));
       if (answer == "Y" || answer == "N") {
         record.LongDistance = answer[0];
-        edited.longDistance = true;
+        edited.long_distance = true;
       }
     }
   }
   if (!edited.Any()) return;
   const AccountRecord wanted = record;
   const std::optional<AccountRecord> stored =
-      UpdateAccountRecord(chosen, [&](AccountRecord& onDisk) {
-        if (edited.name) onDisk.Name = wanted.Name;
-        if (edited.credits) onDisk.PageCredits = wanted.PageCredits;
-        if (edited.sent) onDisk.PagesSent = wanted.PagesSent;
-        if (edited.longDistance) onDisk.LongDistance = wanted.LongDistance;
+      UpdateAccountRecord(chosen, [&](AccountRecord& on_disk) {
+        if (edited.name) on_disk.Name = wanted.Name;
+        if (edited.credits) on_disk.PageCredits = wanted.PageCredits;
+        if (edited.sent) on_disk.PagesSent = wanted.PagesSent;
+        if (edited.long_distance) on_disk.LongDistance = wanted.LongDistance;
       });
   // An account that another node deleted meanwhile stays deleted.
   if (stored) record = *stored;
@@ -147,53 +142,52 @@ void ConfirmAndDelete(FaxService& service, std::int32_t n) {
   NewLines(display, 1);
   ShowAccountFields(service);
   NewLines(display, 1);
-  if (Upper(Ask(door, "Delete This Account? [Y/N] : ", 1)) != "Y") return;
+  if (UpperCase(Ask(door, "Delete This Account? [Y/N] : ", 1)) != "Y") return;
   // Also moves the caller's own AccountRecNo when their record shifted.
   DeleteAccountRecord(service, chosen);
   NewLines(display, 1);
   PrintMarkup(display, std::string_view("User Account Deleted..."),
-              {.fg = 11, .newline = 1});
+              {.fg = 11, .newline = true});
   PauseForEnter(door);
+}
+
+// Asks for a user number until the answer names a record on file (its
+// number) or is "Q" (0); "?" lists the accounts and asks again.
+std::int32_t AskRecordOnFile(FaxService& service, std::string_view prompt) {
+  Door& door = service.door;
+  for (;;) {
+    NewLines(door.display, 1);
+    const std::string answer = UpperCase(Ask(door, prompt, 3));
+    const std::int32_t n = RecordNumberOf(answer);
+    if (n == 0) {
+      if (answer == "?") ListAccounts(service);
+    } else if (IsRecordOnFile(n)) {
+      return n;
+    }
+    if (answer == "Q") return 0;
+  }
 }
 
 }  // namespace
 
 void EditAccount(FaxService& service) {
   UnderTrap(ErrorTrap::kReporter, [&] {
-    Door& door = service.door;
-    NewLines(door.display, 1);
-    for (;;) {
-      NewLines(door.display, 1);
-      const std::string answer =
-          Upper(Ask(door, "Enter User Number to Edit [?=List, Q=Quit] : ", 3));
-      const std::int32_t n = RecordNumberOf(answer);
-      if (n == 0) {
-        if (answer == "?") ListAccounts(service);
-      } else if (IsRecordOnFile(n)) {
-        // A record is only ever left with "Q", and that ends the editing.
-        EditRecordNumber(service, n);
-        return;
-      }
-      if (answer == "Q") return;
-    }
+    NewLines(service.door.display, 1);
+    const std::int32_t n = AskRecordOnFile(
+        service, "Enter User Number to Edit [?=List, Q=Quit] : ");
+    // A record is only ever left with "Q", and that ends the editing.
+    if (n != 0) EditRecordNumber(service, n);
   });
 }
 
 void DeleteAccount(FaxService& service) {
   UnderTrap(ErrorTrap::kReporter, [&] {
-    Door& door = service.door;
-    NewLines(door.display, 1);
+    NewLines(service.door.display, 1);
     for (;;) {
-      NewLines(door.display, 1);
-      const std::string answer = Upper(
-          Ask(door, "Enter User Number to Delete [?=List, Q=Quit] : ", 3));
-      const std::int32_t n = RecordNumberOf(answer);
-      if (n == 0) {
-        if (answer == "?") ListAccounts(service);
-      } else if (IsRecordOnFile(n)) {
-        ConfirmAndDelete(service, n);
-      }
-      if (answer == "Q") return;
+      const std::int32_t n = AskRecordOnFile(
+          service, "Enter User Number to Delete [?=List, Q=Quit] : ");
+      if (n == 0) return;
+      ConfirmAndDelete(service, n);
     }
   });
 }

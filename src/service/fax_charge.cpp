@@ -4,9 +4,9 @@
 
 namespace telvo {
 
-void ChargeFax(FaxService& service, std::int32_t pages, bool deductsCredits) {
+void ChargeFax(FaxService& service, std::int32_t pages, bool deducts_credits) {
   UpdateOwnAccount(service, [&](AccountRecord& account) {
-    if (deductsCredits) {
+    if (deducts_credits) {
       const std::int64_t left =
           static_cast<std::int64_t>(account.PageCredits) - pages;
       account.PageCredits = static_cast<std::int16_t>(left < 0 ? 0 : left);

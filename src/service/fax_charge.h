@@ -13,6 +13,6 @@ namespace telvo {
 // Charges pages to the caller's own account and leaves the result in
 // AccountBuffer. Credits never go below 0; the sent count is a 16-bit field
 // whose sum wraps past its top, and a wrapped (negative) count is stored as 0.
-void ChargeFax(FaxService& service, std::int32_t pages, bool deductsCredits);
+void ChargeFax(FaxService& service, std::int32_t pages, bool deducts_credits);
 
 }  // namespace telvo

@@ -21,24 +21,24 @@ std::int32_t PrefixValue(std::string_view typed) {
   return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
 }
 
-bool IsLongDistance(std::string_view areaCode,
+bool IsLongDistance(std::string_view area_code,
                     const ServiceSettings& settings) {
-  return !areaCode.empty() && areaCode != kFreephoneAreaCode &&
-         areaCode != settings.AreaCode1 && areaCode != settings.AreaCode2 &&
-         areaCode != settings.AreaCode3;
+  return !area_code.empty() && area_code != kFreephoneAreaCode &&
+         area_code != settings.AreaCode1 && area_code != settings.AreaCode2 &&
+         area_code != settings.AreaCode3;
 }
 
-bool ChargesPages(std::string_view areaCode, const ServiceSettings& settings,
-                  bool tollFree) {
-  return !tollFree && areaCode != kFreephoneAreaCode &&
-         areaCode != settings.AreaCode1 && areaCode != settings.AreaCode2;
+bool ChargesPages(std::string_view area_code, const ServiceSettings& settings,
+                  bool toll_free) {
+  return !toll_free && area_code != kFreephoneAreaCode &&
+         area_code != settings.AreaCode1 && area_code != settings.AreaCode2;
 }
 
-std::string FaxDestination(std::string_view areaCode, std::string_view prefix,
+std::string FaxDestination(std::string_view area_code, std::string_view prefix,
                            std::string_view number) {
   std::string destination;
-  if (!areaCode.empty()) {
-    destination.append(areaCode);
+  if (!area_code.empty()) {
+    destination.append(area_code);
     destination += '-';
   }
   destination.append(prefix);
@@ -47,10 +47,10 @@ std::string FaxDestination(std::string_view areaCode, std::string_view prefix,
   return destination;
 }
 
-std::string FaxDialString(bool addOne, std::string_view areaCode,
+std::string FaxDialString(bool add_one, std::string_view area_code,
                           std::string_view prefix, std::string_view number) {
-  std::string digits = addOne ? "1" : "";
-  digits.append(areaCode);
+  std::string digits = add_one ? "1" : "";
+  digits.append(area_code);
   digits.append(prefix);
   digits.append(number);
   return digits;

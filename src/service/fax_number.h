@@ -21,20 +21,21 @@ inline constexpr std::string_view kFreephoneAreaCode = "800";
 std::int32_t PrefixValue(std::string_view typed);
 
 // A call with an area code that is neither 800 nor one of the three zones.
-bool IsLongDistance(std::string_view areaCode, const ServiceSettings& settings);
+bool IsLongDistance(std::string_view area_code,
+                    const ServiceSettings& settings);
 
 // Whether a fax that went out costs the caller its pages: never for 800 or
 // the first two zones, never when the prefix was on the searched list.
-bool ChargesPages(std::string_view areaCode, const ServiceSettings& settings,
-                  bool tollFree);
+bool ChargesPages(std::string_view area_code, const ServiceSettings& settings,
+                  bool toll_free);
 
 // "555-1234" for a local call, "215-555-1234" with an area code.
-std::string FaxDestination(std::string_view areaCode, std::string_view prefix,
+std::string FaxDestination(std::string_view area_code, std::string_view prefix,
                            std::string_view number);
 
 // What the fax program dials: an optional leading "1", then the area code,
 // prefix and number run together.
-std::string FaxDialString(bool addOne, std::string_view areaCode,
+std::string FaxDialString(bool add_one, std::string_view area_code,
                           std::string_view prefix, std::string_view number);
 
 }  // namespace telvo

@@ -47,7 +47,7 @@ TEST(FaxNumber, WhichAreaCodesAreLongDistanceAndWhichAreCharged) {
   settings.AreaCode3 = "717";
   const struct {
     std::string area;
-    bool longDistance;
+    bool long_distance;
     bool chargedUnlessFree;
   } cases[] = {{"", false, true},     {"800", false, false},
                {"215", false, false}, {"610", false, false},
@@ -55,7 +55,7 @@ TEST(FaxNumber, WhichAreaCodesAreLongDistanceAndWhichAreCharged) {
                {"21", true, true},    {"NON", true, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.area);
-    EXPECT_EQ(IsLongDistance(c.area, settings), c.longDistance);
+    EXPECT_EQ(IsLongDistance(c.area, settings), c.long_distance);
     EXPECT_EQ(ChargesPages(c.area, settings, false), c.chargedUnlessFree);
     EXPECT_FALSE(ChargesPages(c.area, settings, true));
   }

@@ -1,6 +1,5 @@
 #include "service/main_menu.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "framework/pauses.h"
 #include "framework/show_text_file.h"
 #include "lowlevel/delay.h"
+#include "lowlevel/letter_case.h"
 #include "screen/box.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
@@ -27,12 +27,6 @@ constexpr std::int16_t kFirstItem = 1;
 constexpr std::int16_t kLastItem = 8;
 // The key that each bar entry stands for, entry 1 first.
 constexpr std::string_view kEntryKeys = "123456QG";
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 void PrintItem(FaxService& service, std::int16_t item, bool highlighted) {
   PrintMarkup(service.door.display, std::string_view(service.MenuItems[item]),
@@ -56,24 +50,24 @@ void MoveBar(FaxService& service, bool up) {
 
 // The caller's credits as the account held them at the last read. From the
 // bar the line waits for Enter; from key 6 it stays 4 seconds on its own.
-void ShowCredits(FaxService& service, bool byBar) {
+void ShowCredits(FaxService& service, bool by_bar) {
   Door& door = service.door;
   NewLines(door.display, 2);
   PrintMarkup(door.display,
               SignedNumberText(service.AccountBuffer.PageCredits) +
                   " page(s) Long Distance Credits Remain",
               {.fg = 15, .col = 18, .newline = true});
-  if (byBar) {
+  if (by_bar) {
     PauseForEnter(door);
   } else {
     DelaySeconds(door.clock(), 4);
   }
 }
 
-[[noreturn]] void Leave(FaxService& service, std::string_view how,
-                        bool restoreColour) {
+[[noreturn]] void Leave(FaxService& service, DoorExit how,
+                        bool restore_colour) {
   Door& door = service.door;
-  if (restoreColour) door.caller.ColorOn = service.SavedColorOn;
+  if (restore_colour) door.caller.ColorOn = service.SavedColorOn;
   std::int16_t background = 0;
   ClearScreen(door.display, background);
   ExitDoor(door, how);
@@ -82,7 +76,7 @@ void ShowCredits(FaxService& service, bool byBar) {
 // One menu entry, chosen by its key or by Enter on the bar. The two ways
 // differ only in that returning to the board by the bar gives the caller back
 // the colour setting they arrived with, and in how the credits end.
-MenuNext RunEntry(FaxService& service, char key, bool byBar) {
+MenuNext RunEntry(FaxService& service, char key, bool by_bar) {
   Door& door = service.door;
   switch (key) {
     case '1': {
@@ -99,7 +93,7 @@ MenuNext RunEntry(FaxService& service, char key, bool byBar) {
       ProtocolMenu(service);
       return MenuNext::kDraw;
     case '6':
-      ShowCredits(service, byBar);
+      ShowCredits(service, by_bar);
       return MenuNext::kDraw;
     case '2':
       // A bitwise NOT, as the flag has always been flipped: -1 and 0 swap.
@@ -107,13 +101,14 @@ MenuNext RunEntry(FaxService& service, char key, bool byBar) {
       return MenuNext::kDraw;
     case '3': {
       std::string instructions = "INSTRUCT.TXT";
-      ShowTextFile(door, instructions, 1, 1);
+      ShowTextFile(door, instructions,
+                   {.clear_first = true, .pause_at_end = true});
       return MenuNext::kDraw;
     }
     case 'Q':
-      Leave(service, "Y", byBar);
+      Leave(service, DoorExit::kBackToBoard, by_bar);
     case 'G':
-      Leave(service, "G", true);
+      Leave(service, DoorExit::kLogOff, true);
     case '*':
       if (door.caller.IsSysop == 1) SysopMenu(service);
       return MenuNext::kDraw;
@@ -152,16 +147,16 @@ void DrawMenu(FaxService& service) {
                   .left = 25,
                   .bottom = 12,
                   .right = 55,
-                  .style = 2,
-                  .frameFg = 0,
-                  .frameBg = 3,
-                  .fillFg = 15,
-                  .fillBg = 3,
-                  .fillChar = 32,
-                  .shadow = 0,
+                  .style = FrameStyle::kDouble,
+                  .frame_fg = 0,
+                  .frame_bg = 3,
+                  .fill_fg = 15,
+                  .fill_bg = 3,
+                  .fill_char = 32,
+                  .shadow = false,
                   .title = "Telvo Menu",
-                  .titleFg = 15,
-                  .titleBg = 3});
+                  .title_fg = 15,
+                  .title_bg = 3});
   for (std::int16_t item = kFirstItem; item <= kLastItem; ++item) {
     PrintItem(service, item, false);
   }
@@ -173,7 +168,7 @@ MenuNext PromptMenu(FaxService& service) {
   PrintMarkup(door.display, std::string_view("Your Choice? "),
               {.fg = 15, .row = 14, .col = 34});
   GetInput(door, 1, 0, 11, 0);
-  service.MenuChoice = Upper(door.display.InputText);
+  service.MenuChoice = UpperCase(door.display.InputText);
   const std::string& choice = service.MenuChoice;
 
   if (choice.size() == 1 &&

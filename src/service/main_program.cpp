@@ -1,6 +1,5 @@
 #include "service/main_program.h"
 
-#include <cctype>
 #include <string_view>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "framework/detect_ansi.h"
 #include "framework/init_door.h"
 #include "framework/pauses.h"
+#include "lowlevel/letter_case.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
@@ -18,12 +18,6 @@
 
 namespace telvo {
 namespace {
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Lines 5 to 8 of the configuration file (after the GTUSER.BBS lines for that
 // family). A file that stops short ends the call through the error reporter,
@@ -35,10 +29,10 @@ ServiceSettings ReadServiceSettings(ConfigurationFile& configuration) {
     settings.AreaCode1 = configuration.ReadLine();
     settings.AreaCode2 = configuration.ReadLine();
     settings.AreaCode3 = configuration.ReadLine();
-    settings.FileTypeLabel = Upper(settings.FileTypeLabel.substr(0, 5));
-    settings.AreaCode1 = Upper(settings.AreaCode1);
-    settings.AreaCode2 = Upper(settings.AreaCode2);
-    settings.AreaCode3 = Upper(settings.AreaCode3);
+    settings.FileTypeLabel = UpperCase(settings.FileTypeLabel.substr(0, 5));
+    settings.AreaCode1 = UpperCase(settings.AreaCode1);
+    settings.AreaCode2 = UpperCase(settings.AreaCode2);
+    settings.AreaCode3 = UpperCase(settings.AreaCode3);
     return settings;
   });
 }

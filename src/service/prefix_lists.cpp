@@ -72,7 +72,7 @@ void WarnSysop(Door& door, const std::string& path, std::size_t line_number,
 
 // Reads one list file; returns whether the sysop was warned about a line.
 bool LoadPrefixList(Door& door, std::string_view name, PrefixList& list) {
-  if (FileMissing(name) != 0) return false;
+  if (!FileExists(name)) return false;
   const std::string path = ResolvePath(name);
   TextReader reader(path);
   PrefixList loaded(1, 0);

@@ -25,16 +25,16 @@ void DrawProtocolMenu(FaxService& service) {
                   .left = 23,
                   .bottom = 13,
                   .right = 54,
-                  .style = 2,
-                  .frameFg = 3,
-                  .frameBg = 1,
-                  .fillFg = 0,
-                  .fillBg = 1,
-                  .fillChar = 32,
-                  .shadow = 0,
+                  .style = FrameStyle::kDouble,
+                  .frame_fg = 3,
+                  .frame_bg = 1,
+                  .fill_fg = 0,
+                  .fill_bg = 1,
+                  .fill_char = 32,
+                  .shadow = false,
                   .title = "Telvo Protocol Menu",
-                  .titleFg = 7,
-                  .titleBg = 1});
+                  .title_fg = 7,
+                  .title_bg = 1});
   for (std::int16_t n = kFirstProtocol; n <= kLastProtocol; ++n) {
     if (n == service.AccountBuffer.Protocol) {
       PrintMarkup(display, std::string_view("->"),

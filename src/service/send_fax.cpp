@@ -1,6 +1,5 @@
 #include "service/send_fax.h"
 
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +17,7 @@
 #include "framework/get_input.h"
 #include "framework/pauses.h"
 #include "lowlevel/file_tests.h"
+#include "lowlevel/letter_case.h"
 #include "screen/markup.h"
 #include "service/account_file.h"
 #include "service/fax_charge.h"
@@ -39,26 +39,25 @@ struct FaxCall {
   bool TollFree = false;
 };
 
-void Say(Door& door, std::string_view text, std::int16_t fg, bool lineEnd,
+// A prompt: the caller's answer follows on the same line.
+void Say(Door& door, std::string_view text, std::int16_t fg,
          std::int16_t col = 0) {
-  PrintMarkup(door.display, text, {.fg = fg, .col = col, .newline = lineEnd});
+  PrintMarkup(door.display, text, {.fg = fg, .col = col});
+}
+
+void SayLine(Door& door, std::string_view text, std::int16_t fg) {
+  PrintMarkup(door.display, text, {.fg = fg, .newline = true});
 }
 
 void SayAndPause(Door& door, std::string_view text, std::int16_t fg) {
-  Say(door, text, fg, true);
+  SayLine(door, text, fg);
   PauseForEnter(door);
 }
 
 // The caller's answer to one question, echoed in white.
-std::string Ask(Door& door, std::int16_t maxLen) {
-  GetInput(door, maxLen, 0, 15, 0);
+std::string Ask(Door& door, std::int16_t max_length) {
+  GetInput(door, max_length, 0, 15, 0);
   return door.display.InputText;
-}
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
 }
 
 // The upload as it lies in the node directory, when there is one to send.
@@ -80,13 +79,13 @@ std::int64_t FileLength(const std::string& path) {
 }
 
 void RemoveLog() {
-  if (FileMissing(kBitfaxLog) == 0) RemoveFile(ResolvePath(kBitfaxLog));
+  if (FileExists(kBitfaxLog)) RemoveFile(ResolvePath(kBitfaxLog));
 }
 
 // True, false, or nothing when BITFAX left no log at all. A log without a
 // single line (zero bytes) holds no "OK" and so says not sent.
 std::optional<bool> LogSaysSent() {
-  if (FileMissing(kBitfaxLog) != 0) return std::nullopt;
+  if (!FileExists(kBitfaxLog)) return std::nullopt;
   TextReader reader(ResolvePath(kBitfaxLog));
   std::string line, last;
   bool any = false;
@@ -115,7 +114,7 @@ bool RefusedAsNotFree(Door& door, const AccountRecord& account,
 void SearchList(Door& door, const PrefixList& list, std::int32_t prefix,
                 FaxCall& call) {
   if (PrefixListed(list, prefix)) {
-    Say(door, "Toll Free Faxing Authorized", 11, true);
+    SayLine(door, "Toll Free Faxing Authorized", 11);
     call.TollFree = true;
   }
 }
@@ -127,7 +126,7 @@ bool TakeNumber(FaxService& service, FaxCall& call) {
   const ServiceSettings& settings = service.settings;
   const AccountRecord& account = service.AccountBuffer;
 
-  Say(door, "Enter Area Code `[ENTER=Local]`: ", 14, false);
+  Say(door, "Enter Area Code `[ENTER=Local]`: ", 14);
   call.EnteredAreaCode = Ask(door, 3);
   const std::string& area = call.EnteredAreaCode;
   call.TollFree = false;
@@ -146,7 +145,7 @@ bool TakeNumber(FaxService& service, FaxCall& call) {
     }
   }
 
-  Say(door, "Enter Prefix: ", 14, false, 18);
+  Say(door, "Enter Prefix: ", 14, 18);
   call.Prefix = Ask(door, 3);
   if (call.Prefix.size() < 3) return false;
 
@@ -174,7 +173,7 @@ bool TakeNumber(FaxService& service, FaxCall& call) {
     }
   }
 
-  Say(door, "Enter Number: ", 14, false, 18);
+  Say(door, "Enter Number: ", 14, 18);
   call.Number = Ask(door, 4);
   return call.Number.size() >= 4;
 }
@@ -185,14 +184,14 @@ bool Confirm(Door& door, FaxCall& call) {
   Say(door,
       FaxDestination(call.EnteredAreaCode, call.Prefix, call.Number) +
           ", Correct? [Y/N]: ",
-      11, false);
-  if (Upper(Ask(door, 1)) != "Y") return false;
+      11);
+  if (UpperCase(Ask(door, 1)) != "Y") return false;
 
   Say(door,
       "Does a }[}^1^}]} Need to be Added to Place This Call "
       "[{Y{/{N{]?:",
-      11, false);
-  const std::string answer = Upper(Ask(door, 1));
+      11);
+  const std::string answer = UpperCase(Ask(door, 1));
   if (answer != "Y" && answer != "N") return false;
   call.DialString = FaxDialString(answer == "Y", call.EnteredAreaCode,
                                   call.Prefix, call.Number);
@@ -204,8 +203,8 @@ bool Confirm(Door& door, FaxCall& call) {
 // terminal, which the console hands over meanwhile and repaints afterwards.
 // False when the call ended before BITFAX did, which was then stopped.
 bool RunBitfax(Door& door, const std::string& upload,
-               const std::string& dialString) {
-  if (FileMissing(kBitfaxProgram) != 0) {
+               const std::string& dial_string) {
+  if (!FileExists(kBitfaxProgram)) {
     throw RunTimeError(
         kErrFileNotFound,
         std::string(kBitfaxProgram) + ": no fax program in the node directory");
@@ -213,7 +212,7 @@ bool RunBitfax(Door& door, const std::string& upload,
   std::string program = ResolvePath(kBitfaxProgram);
   if (program.find('/') == std::string::npos) program = "./" + program;
   const std::vector<std::string> argv = {program, "-F" + upload,
-                                         "-P" + dialString};
+                                         "-P" + dial_string};
 
   Console& console = door.console();
   const int terminal = console.TerminalFd();
@@ -250,9 +249,8 @@ void Dispatch(FaxService& service) {
 
   FaxCall call;
   call.Pages = PageCount(FileLength(*upload));
-  Say(door, "Ready To Send " + service.UploadFileName, 11, true);
-  Say(door, "Number of Pages to Send = " + SignedNumberText(call.Pages), 4,
-      true);
+  SayLine(door, "Ready To Send " + service.UploadFileName, 11);
+  SayLine(door, "Number of Pages to Send = " + SignedNumberText(call.Pages), 4);
   NewLines(door.display, 1);
 
   if (!TakeNumber(service, call)) return;
@@ -266,8 +264,8 @@ void Dispatch(FaxService& service) {
   }
 
   NewLines(door.display, 1);
-  Say(door, "Please Wait, Your Fax is being sent...", 14, true);
-  Say(door, "This may take a couple of minutes...", 14, true);
+  SayLine(door, "Please Wait, Your Fax is being sent...", 14);
+  SayLine(door, "This may take a couple of minutes...", 14);
   // Only what this run writes may judge it, not a log an interrupted
   // earlier call left behind.
   RemoveLog();
@@ -285,9 +283,9 @@ void Dispatch(FaxService& service) {
   }
   if (sent == false) {
     NewLines(door.display, 1);
-    Say(door,
-        "Line Busy, Unable to send your Fax at this time, please try later", 5,
-        true);
+    SayLine(door,
+            "Line Busy, Unable to send your Fax at this time, please try later",
+            5);
     // Used up before the pause, so that a caller who hangs up there leaves
     // nothing behind.
     RemoveLog();
@@ -298,7 +296,7 @@ void Dispatch(FaxService& service) {
   // No log at all counts as sent, without the message.
   if (sent == true) {
     NewLines(door.display, 1);
-    Say(door, "Your file has been successfully `FAX`ed", 14, true);
+    SayLine(door, "Your file has been successfully `FAX`ed", 14);
   }
   RemoveLog();
   RemoveFile(*upload);
@@ -308,14 +306,14 @@ void Dispatch(FaxService& service) {
 
 }  // namespace
 
-bool BitfaxLineSaysSent(std::string_view lastLine) {
-  const std::size_t end = lastLine.find_last_not_of(' ');
-  lastLine = end == std::string_view::npos ? std::string_view()
-                                           : lastLine.substr(0, end + 1);
-  if (lastLine.size() > kJudgedTail) {
-    lastLine.remove_prefix(lastLine.size() - kJudgedTail);
+bool BitfaxLineSaysSent(std::string_view last_line) {
+  const std::size_t end = last_line.find_last_not_of(' ');
+  last_line = end == std::string_view::npos ? std::string_view()
+                                            : last_line.substr(0, end + 1);
+  if (last_line.size() > kJudgedTail) {
+    last_line.remove_prefix(last_line.size() - kJudgedTail);
   }
-  return lastLine.find("OK") != std::string_view::npos;
+  return last_line.find("OK") != std::string_view::npos;
 }
 
 void SendFax(FaxService& service) {

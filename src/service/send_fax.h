@@ -23,6 +23,6 @@ void SendFax(FaxService& service);
 
 // BITFAX's verdict on the last line of its log: sent when "OK" appears within
 // the last nine characters once trailing blanks are removed.
-bool BitfaxLineSaysSent(std::string_view lastLine);
+bool BitfaxLineSaysSent(std::string_view last_line);
 
 }  // namespace telvo

@@ -113,10 +113,10 @@ struct Scene {
     service.UploadFileName = "LETTER.TXT";
   }
 
-  void SetAccount(char longDistance, std::int16_t credits,
+  void SetAccount(char long_distance, std::int16_t credits,
                   std::int16_t pagesSent) {
     AccountRecord record = NewAccount("B");
-    record.LongDistance = longDistance;
+    record.LongDistance = long_distance;
     record.PageCredits = credits;
     record.PagesSent = pagesSent;
     AccountFile().Write(2, record);

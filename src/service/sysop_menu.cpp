@@ -1,6 +1,5 @@
 #include "service/sysop_menu.h"
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,6 +8,7 @@
 #include "errors/run_time_error.h"
 #include "framework/exit_door.h"
 #include "framework/get_input.h"
+#include "lowlevel/letter_case.h"
 #include "screen/box.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
@@ -23,7 +23,7 @@ constexpr std::int16_t kFirstItemRow = 3;
 
 struct MenuItem {
   std::string_view key;
-  std::int16_t keyFg;
+  std::int16_t key_fg;
   std::string_view label;
 };
 
@@ -33,12 +33,6 @@ constexpr MenuItem kMenuItems[] = {
     {"Q.", 10, " Return To Telvo"},
     {"G.", 11, " Logoff BBS"},
 };
-
-std::string Upper(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // A number in a fixed-width column: padded on the left, or cut to its last
 // digits when it is wider, so that a row never grows.
@@ -75,21 +69,21 @@ void DrawSysopMenu(Display& display) {
                   .left = 21,
                   .bottom = 10,
                   .right = 54,
-                  .style = 2,
-                  .frameFg = 3,
-                  .frameBg = 1,
-                  .fillFg = 0,
-                  .fillBg = 1,
-                  .fillChar = 32,
-                  .shadow = 0,
+                  .style = FrameStyle::kDouble,
+                  .frame_fg = 3,
+                  .frame_bg = 1,
+                  .fill_fg = 0,
+                  .fill_bg = 1,
+                  .fill_char = 32,
+                  .shadow = false,
                   .title = "Telvo Sysop Menu",
-                  .titleFg = 15,
-                  .titleBg = 1});
+                  .title_fg = 15,
+                  .title_bg = 1});
   bool first = true;
   for (const MenuItem& item : kMenuItems) {
     // Only the first key is placed by row; each line end brings the next.
     PrintMarkup(display, item.key,
-                {.fg = item.keyFg,
+                {.fg = item.key_fg,
                  .bg = 1,
                  .row = first ? kFirstItemRow : std::int16_t{0},
                  .col = kMenuColumn});
@@ -109,13 +103,13 @@ void SysopMenu(FaxService& service) {
     for (;;) {
       DrawSysopMenu(door.display);
       GetInput(door, 1, 0, 12, 1);
-      const std::string choice = Upper(door.display.InputText);
+      const std::string choice = UpperCase(door.display.InputText);
       if (choice == "1") {
         EditAccount(service);
       } else if (choice == "2") {
         DeleteAccount(service);
       } else if (choice == "G") {
-        ExitDoor(door, "G");
+        ExitDoor(door, DoorExit::kLogOff);
       } else if (choice == "Q") {
         return;
       }

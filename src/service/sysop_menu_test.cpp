@@ -20,12 +20,12 @@ using testing::Occurrences;
 
 AccountRecord Account(const std::string& name, std::int16_t credits,
                       std::int16_t sent, std::int16_t protocol,
-                      char longDistance) {
+                      char long_distance) {
   AccountRecord record = NewAccount(name);
   record.PageCredits = credits;
   record.PagesSent = sent;
   record.Protocol = protocol;
-  record.LongDistance = longDistance;
+  record.LongDistance = long_distance;
   return record;
 }
 
@@ -59,7 +59,7 @@ TEST_F(SysopMenuTest, ShowsTheBoxAndFourItemsThenQReturns) {
   EXPECT_NE(call.Row(1).find("Telvo Sysop Menu"), std::string::npos);
   const struct {
     std::string text;
-    std::int16_t keyFg;
+    std::int16_t key_fg;
   } items[] = {{"1. Edit a User Account", 12},
                {"2. Delete a User Account", 12},
                {"Q. Return To Telvo", 10},
@@ -67,7 +67,7 @@ TEST_F(SysopMenuTest, ShowsTheBoxAndFourItemsThenQReturns) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(items[i].text);
     EXPECT_EQ(Text(3 + i, 24, items[i].text.size()), items[i].text);
-    EXPECT_EQ(AttrAt(3 + i, 24), ColourAttribute(items[i].keyFg, 1));
+    EXPECT_EQ(AttrAt(3 + i, 24), ColourAttribute(items[i].key_fg, 1));
     EXPECT_EQ(AttrAt(3 + i, 28), ColourAttribute(14, 1));
   }
   EXPECT_EQ(Text(9, 24, 22), "Enter Your Selection :");

@@ -3,18 +3,19 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
 #include "framework/call_end_watch.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
 #include "files/paths.h"
+#include "lowlevel/letter_case.h"
 #include "platform/programs.h"
 #include "screen/markup.h"
 #include "service/protocol_menu.h"
@@ -29,17 +30,6 @@ constexpr std::int16_t kLastProtocol = kTypedTextProtocol;
 
 bool ProtocolChosen(std::int16_t protocol) {
   return protocol >= kFirstProtocol && protocol <= kLastProtocol;
-}
-
-// Blanks around the name are a slip of the finger, not part of it.
-std::string UpperTrimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return "";
-  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
-  std::string upper(text);
-  for (char& c : upper)
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 // The menu redraws as soon as UploadFile returns, so a refusal waits for the
@@ -70,13 +60,13 @@ class NullOutput {
 };
 
 void RunBatchFile(Door& door, const UploadProtocol& protocol,
-                  const std::string& fileName) {
+                  const std::string& file_name) {
   // The batch file is the one in the door's directory, never one found on the
   // PATH (or, by a shell, in the PATH before the current directory).
-  std::string path = ResolvePath(protocol.batchFile);
+  std::string path = ResolvePath(protocol.batch_file);
   if (path.find('/') == std::string::npos) path = "./" + path;
   std::vector<std::string> argv{path, std::to_string(door.caller.ComPort)};
-  if (protocol.passesFileName) argv.push_back(fileName);
+  if (protocol.passes_file_name) argv.push_back(file_name);
 
   NullOutput errors;
   ProgramIo io;  // a local call has no line: the batch file reads nothing
@@ -106,7 +96,8 @@ void UploadFile(FaxService& service) {
         std::string_view("Enter Name + Extension of ASCII File to Upload : "),
         {.fg = 14});
     GetInput(door, 0, 0, 12, 0);
-    const std::string answer = UpperTrimmed(display.InputText);
+    // Blanks around the name are a slip of the finger, not part of it.
+    const std::string answer = UpperCase(Trim(display.InputText));
     if (answer.empty()) return;
     // The names shown back have passed the plain-name test, so they hold no
     // markup codes.

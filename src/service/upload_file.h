@@ -15,11 +15,11 @@
 namespace telvo {
 
 struct UploadProtocol {
-  std::string_view name;       // as the caller is told
-  std::string_view batchFile;  // in the door's directory, any letter case
+  std::string_view name;        // as the caller is told
+  std::string_view batch_file;  // in the door's directory, any letter case
   // XMODEM carries no file name, so its batch files get the caller's one as
   // a second argument; YMODEM and ZMODEM name the file themselves.
-  bool passesFileName;
+  bool passes_file_name;
 };
 
 // The protocol whose text the door takes from the caller itself.

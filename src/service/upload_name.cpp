@@ -1,11 +1,11 @@
 #include "service/upload_name.h"
 
 #include <array>
-#include <cctype>
 #include <string>
 
 #include "files/file_status.h"
 #include "files/paths.h"
+#include "lowlevel/letter_case.h"
 #include "screen/error_log.h"
 #include "service/account_file.h"
 #include "service/prefix_lists.h"
@@ -31,16 +31,6 @@ bool IsPlainFileName(std::string_view name) {
   return true;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::toupper(static_cast<unsigned char>(a[i])) !=
-        std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
-
 // An upload under one of these names would be read as the door's own file
 // (a prefix list that makes every number toll-free, a batch file) by this
 // node or another before the fax dispatch deletes it.
@@ -51,11 +41,11 @@ bool IsDoorsOwn(std::string_view name) {
       "BITFAX",         "BITFAXTX.LOG",   "TELVOWLC.ANS",     "TELVOWLC.ASC",
       "INSTRUCT.TXT"};
   for (std::string_view own : kNames) {
-    if (SameIgnoringCase(name, own)) return true;
+    if (EqualsIgnoringCase(name, own)) return true;
   }
   for (const UploadProtocol& protocol : kUploadProtocols) {
-    if (!protocol.batchFile.empty() &&
-        SameIgnoringCase(name, protocol.batchFile))
+    if (!protocol.batch_file.empty() &&
+        EqualsIgnoringCase(name, protocol.batch_file))
       return true;
   }
   return false;

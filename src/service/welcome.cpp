@@ -20,7 +20,7 @@ void ShowWelcome(Door& door) {
 
   std::string screen =
       door.caller.HasAnsi != 0 ? "TELVOWLC.ANS" : "TELVOWLC.ASC";
-  ShowTextFile(door, screen, 0, 0);
+  ShowTextFile(door, screen, {});
 
   PrintMarkup(display, std::string_view("Online Faxing Provided By:"),
               {.fg = 10, .row = 12, .newline = true, .centre = true});
@@ -47,16 +47,16 @@ void ShowHighlightBarNotice(Door& door) {
                   .left = 3,
                   .bottom = 10,
                   .right = 73,
-                  .style = 4,
-                  .frameFg = 14,
-                  .frameBg = 1,
-                  .fillFg = 11,
-                  .fillBg = 1,
-                  .fillChar = 32,
-                  .shadow = 0,
+                  .style = FrameStyle::kDoubleHorizontal,
+                  .frame_fg = 14,
+                  .frame_bg = 1,
+                  .fill_fg = 11,
+                  .fill_bg = 1,
+                  .fill_char = 32,
+                  .shadow = false,
                   .title = std::string(16, ' '),
-                  .titleFg = 12,
-                  .titleBg = 1});
+                  .title_fg = 12,
+                  .title_bg = 1});
   // The heading lands in the blank gap that the title left in the top border.
   PrintMarkup(
       display, std::string_view("IMPORTANT NOTICE"),
