@@ -4,7 +4,8 @@
 // Only the character-set probe that follows the ANSI answer (and the blanks
 // that wipe its trace) may come in between.
 //
-// TELVO_RECORD_GOLDEN=1 writes the file anew instead of comparing with it.
+// TELVO_RECORD_GOLDEN=1 writes the file anew (without the probe) instead of
+// comparing with it.
 
 #include <gtest/gtest.h>
 
@@ -100,7 +101,9 @@ TEST(DoorwaySessionTest, ACp437DoorwayCallerGetsTheSameBytesAsEver) {
   ASSERT_FALSE(::testing::Test::HasFailure());
   const char* record = std::getenv("TELVO_RECORD_GOLDEN");
   if (record != nullptr && std::string(record) == "1") {
-    std::ofstream(kGolden, std::ios::binary) << session;
+    // Kept as the session without the probe, the way callers always got it.
+    std::ofstream(kGolden, std::ios::binary)
+        << WithoutFirst(session, kCharsetProbe);
     GTEST_SKIP() << "recorded " << kGolden;
   }
   std::ifstream file(kGolden, std::ios::binary);
