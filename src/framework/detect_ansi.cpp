@@ -31,12 +31,12 @@ bool AwaitCursorReport(Line& line, Clock& clock) {
 
 void DetectAnsi(Door& door) {
   CallerInfo& caller = door.caller;
-  if (caller.LocalMode == 1) {
+  if (!caller.IsRemote()) {
     caller.HasAnsi = -1;
     return;
   }
-  if (!door.line) return;  // a remote call with no port: nobody to ask
-  Line& line = *door.line;
+  if (!door.line()) return;  // a remote call with no port: nobody to ask
+  Line& line = *door.line();
   line.Flush();
   line.Send(" ");
   line.Send("\x1b[6n");

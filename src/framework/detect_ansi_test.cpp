@@ -16,9 +16,8 @@ class DetectAnsiTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     call.door.caller.LocalMode = 0;
-    call.door.line = std::make_unique<FdLine>(fds[0], fds[0]);
-    call.door.line->Open();
-    call.door.display.line = call.door.line.get();
+    call.door.line().Install(std::make_unique<FdLine>(fds[0], fds[0]));
+    call.door.line().Open();
   }
   void TearDown() override {
     call.door.ReleaseLine();
@@ -48,7 +47,7 @@ TEST_F(DetectAnsiTest, AQuickAnswerIsTakenAtOnceAndNeverBecomesInput) {
   EXPECT_EQ(CallerReceives(), " \x1b[6n");
   EXPECT_EQ(call.door.caller.HasAnsi, -1);
   EXPECT_EQ(call.clock.SteadyMillis(), 40);  // no waiting out the 2 seconds
-  EXPECT_FALSE(call.door.line->DataReady());
+  EXPECT_FALSE(call.door.line()->DataReady());
 }
 
 TEST_F(DetectAnsiTest, AnswerInPiecesIsAwaitedWhole) {
@@ -57,7 +56,7 @@ TEST_F(DetectAnsiTest, AnswerInPiecesIsAwaitedWhole) {
   DetectAnsi(call.door);
   EXPECT_EQ(call.door.caller.HasAnsi, -1);
   EXPECT_EQ(call.clock.SteadyMillis(), 90);
-  EXPECT_FALSE(call.door.line->DataReady());
+  EXPECT_FALSE(call.door.line()->DataReady());
 }
 
 TEST_F(DetectAnsiTest, SilenceOrGarbageLeavesTheReaderValue) {

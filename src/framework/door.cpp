@@ -3,17 +3,10 @@
 namespace telvo {
 
 void Door::OpenLine() {
-  if (!line) line = platform.make_line(caller.ComPort);
-  if (!line) return;  // port 0: there is no line to open
-  line->Open();
-  display.line = line.get();
+  if (!line().Installed()) line().Install(platform.make_line(caller.ComPort));
+  line().Open();  // port 0 made no line: there is nothing to open
 }
 
-void Door::ReleaseLine() {
-  if (!line) return;
-  line->DisarmCarrierWatch();
-  line->Close();
-  display.line = nullptr;
-}
+void Door::ReleaseLine() { line().Release(); }
 
 }  // namespace telvo

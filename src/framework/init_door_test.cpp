@@ -125,7 +125,7 @@ TEST_F(InitDoorTest, Door32SysDescriptorChoosesTheLineUnlessTelvoCom1Does) {
     InitDoor(door.door);
     EXPECT_EQ(door.door.caller.DropFileType, kDoor32Sys);
     EXPECT_EQ(door.door.caller.LocalMode, c.local_mode);
-    auto* telnet = dynamic_cast<TelnetLine*>(door.door.line.get());
+    auto* telnet = dynamic_cast<TelnetLine*>(door.door.line().get());
     EXPECT_EQ(telnet != nullptr, c.telnet_on_pair);
     if (telnet) {
       EXPECT_EQ(telnet->read_fd(), pair[0]);

@@ -354,9 +354,9 @@ TEST_F(UploadTransferTest, EveryDemoBatchFileReceivesOverASocket) {
     // The line is the door's again: a key typed now reaches it, and nothing
     // of the transfer is left over.
     ASSERT_EQ(write(caller_fd, "x", 1), 1);
-    ASSERT_TRUE(door.line->DataReady());
-    EXPECT_EQ(door.line->GetByte(), 'x');
-    EXPECT_FALSE(door.line->DataReady());
+    ASSERT_TRUE(door.line()->DataReady());
+    EXPECT_EQ(door.line()->GetByte(), 'x');
+    EXPECT_FALSE(door.line()->DataReady());
   }
   // Nothing else arrived, and no receiving directory was left behind.
   std::set<std::string> found;
