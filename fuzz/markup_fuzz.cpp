@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
@@ -95,9 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     caller.ColorOn = (flags & 0x02) ? -1 : 0;
     caller.LocalMode = (flags & 0x04) ? 1 : 0;
     caller.LocalDisplay = (flags & 0x08) ? 0 : -1;
-    RecordingLine line;
     Display display(caller, console, clock);
-    display.line = &line;
+    display.line.InstallOpened(std::make_unique<RecordingLine>());
 
     PrintMarkup(display, text, options);
 

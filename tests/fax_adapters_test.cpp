@@ -26,7 +26,9 @@
 #include "platform/recording_line.h"
 #include "service/account_file.h"
 #include "service/send_fax.h"
+#include "testing/service_caller.h"
 #include "testing/temp_dir.h"
+#include "testing/test_door.h"
 
 namespace telvo::e2e {
 namespace {
@@ -408,33 +410,10 @@ TEST_F(FaxAdapters, TheDoorSendsThroughTheDemoAndReadsItsVerdict) {
     };
     std::optional<Inside> inside(std::in_place, node.path());
 
-    FakeClock clock;
-    LocalConsole console(-1, clock);
     ProcessPrograms programs;
-    RecordingLine* line = nullptr;
-    Door door(DoorPlatform{
-        .console = console,
-        .clock = clock,
-        .programs = programs,
-        .make_line = [&line](int) -> std::unique_ptr<Line> {
-          auto made = std::make_unique<RecordingLine>();
-          line = made.get();
-          return made;
-        },
-        .getenv = [](const std::string&) { return std::string(); },
-    });
-    door.caller.FullName = "B";
-    door.caller.MinutesLeft = 60;
-    door.caller.HasAnsi = -1;
-    door.caller.ColorOn = -1;
-    door.caller.LocalDisplay = -1;
-    door.caller.LocalMode = 0;
-    door.caller.DropFileType = kChainTxt;  // nothing to write back
-    door.display.DoorStartMinute = 10 * 60;
-    door.KeyboardTimeout = 240;
-    door.ArrowKeyMode = 1;
-    door.OpenLine();
-    FaxService service(door);
+    telvo::testing::TestDoor call({.programs = &programs});
+    RecordingLine* line = &telvo::testing::BecomeServiceCaller(call, "B");
+    FaxService service(call.door);
     service.settings = {.FileTypeLabel = "TXT",
                         .AreaCode1 = "215",
                         .AreaCode2 = "610",

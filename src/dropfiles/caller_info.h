@@ -125,6 +125,14 @@ struct CallerInfo {
   std::string SfdoorsLine9, SfdoorsAnsiText, SfdoorsLine17, SfdoorsLine18;
   std::string SfdoorsLine19, SfdoorsLine20, SfdoorsLine22, SfdoorsLine23;
   CarriedNumber SfdoorsLine8 = 0, SfdoorsLine16 = 0, SfdoorsLine25 = 0, SfdoorsLine27 = 0;
+  // A remote call has a caller on the line; a local one (LocalMode 1) never
+  // sends to the port nor reads from it.
+  bool IsRemote() const { return LocalMode == 0; }
+  // The idle port reset asks more widely: remote by LocalMode, or by a rate
+  // other than "LOCAL". Start-up derives LocalMode from the rate and only the
+  // reset changes it later (to remote), so the answers part only for a record
+  // whose LocalMode was set by other means; the reset then makes it remote.
+  bool RemoteByModeOrRate() const { return IsRemote() || BaudRate != "LOCAL"; }
 };
 
 }  // namespace telvo

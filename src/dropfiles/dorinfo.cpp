@@ -102,7 +102,7 @@ void PutDorinfo(const CallerInfo& c) {
       Trim(c.DropBbsName),
       c.DropSysopFirst,
       c.DropSysopLast,
-      c.LocalMode == 1 ? "COM0" : c.ComPortName,
+      !c.IsRemote() ? "COM0" : c.ComPortName,
       c.BaudLine,
       c.RecordLockingText,
       c.FirstName,

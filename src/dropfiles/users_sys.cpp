@@ -151,7 +151,7 @@ void GetUsersSys(CallerInfo& caller, const EnvironmentLookup& getenv) {
 void PutUsersSys(const CallerInfo& caller, const LocalTime& now) {
   const UsersRecord users = UpdatedUsersSys(caller, now);
   WritePcboardSys(caller, PcboardSysBesideUsersSys(caller.DropFilePath));
-  if (caller.LogOffRequested == 1 && caller.LocalMode == 0) {
+  if (caller.LogOffRequested == 1 && caller.IsRemote()) {
     AppendLogOff(caller, now);
   }
   RecordWriter(ResolvePath(caller.DropFilePath)).Write(1, users);

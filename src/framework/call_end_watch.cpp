@@ -8,7 +8,7 @@ ProgramWatch WatchForCallEnd(Door& door) {
       .call_is_over =
           [&door] {
             return door.stop_requested() ||
-                   (door.line && door.line->CarrierGoneWithoutReading());
+                   (door.line() && door.line()->CarrierGoneWithoutReading());
           },
   };
 }

@@ -22,7 +22,7 @@ constexpr std::int32_t kSecondsPerDay = 86400;
 void WaitForCallerOrStop(Door& door) {
   pollfd fds[2];
   std::size_t count = 0;
-  for (int fd : {door.line->InputFd(), door.stop_fd}) {
+  for (int fd : {door.line()->InputFd(), door.stop_fd}) {
     if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
   }
   door.clock().Wait(std::span<pollfd>(fds, count), kHoldTick);
@@ -31,8 +31,8 @@ void WaitForCallerOrStop(Door& door) {
 }  // namespace
 
 void WatchCallersPause(Door& door) {
-  if (!door.line) return;
-  door.line->ArmPauseWatch(
+  if (!door.line()) return;
+  door.line()->ArmPauseWatch(
       [&door, held_since = std::int32_t{0}](bool hold_begins) mutable {
         if (hold_begins) held_since = ClockSeconds(door.call_clock());
         WaitForCallerOrStop(door);
@@ -47,7 +47,7 @@ void WatchCallersPause(Door& door) {
 }
 
 void StopWaitingForXon(Door& door) {
-  if (door.line) door.line->DropHeldOutput();
+  if (door.line()) door.line()->DropHeldOutput();
 }
 
 }  // namespace telvo

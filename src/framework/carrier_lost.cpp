@@ -22,4 +22,10 @@ void CarrierLost(Door& door) {
   ExitDoor(door, DoorExit::kSilent);
 }
 
+void WatchForCarrierLoss(Door& door) {
+  if (Line* line = door.line().get()) {
+    line->ArmCarrierWatch([&door] { CarrierLost(door); });
+  }
+}
+
 }  // namespace telvo

@@ -67,8 +67,8 @@ CharacterSet ChooseCharacterSet(Door& door, bool ansi_answered,
   if (door.caller.Charset != CharacterSet::kUnknown) {
     return door.caller.Charset;
   }
-  if (!ansi_answered || !door.line) return CharacterSet::kCp437;
-  return ProbeTerminal(*door.line, door.clock(), deadline);
+  if (!ansi_answered || !door.line()) return CharacterSet::kCp437;
+  return ProbeTerminal(*door.line(), door.clock(), deadline);
 }
 
 }  // namespace telvo

@@ -25,6 +25,7 @@
 #include "platform/screen_model.h"
 #include "screen/status_line.h"
 #include "testing/no_programs.h"
+#include "testing/test_door.h"
 
 namespace telvo {
 namespace {
@@ -95,12 +96,11 @@ class ChatTest : private SysopTerminal, public ::testing::Test {
     caller.DropFileType = kChainTxt;
     door.KeyboardTimeout = 1000;
     door.display.DoorStartMinute = 10 * 60;
-    door.line = std::make_unique<RecordingLine>();
-    door.display.line = door.line.get();
+    call.InstallLine();
   }
 
   using SysopTerminal::Shows;
-  RecordingLine& Line() { return static_cast<RecordingLine&>(*door.line); }
+  RecordingLine& Line() { return *call.last_line; }
   std::string Row(int row) const { return RowText(console, row); }
   void Type(std::string_view keys) {
     ASSERT_EQ(write(sysop_end, keys.data(), keys.size()),
@@ -128,12 +128,13 @@ class ChatTest : private SysopTerminal, public ::testing::Test {
     return text;
   }
 
-  FakeClock clock{{2026, 12, 12, 10, 58, 0}};
-  LocalConsole console{console_end, clock};
   testing::NoPrograms programs;
-  Door door{DoorPlatform{console, clock, programs,
-                         [](int) { return std::make_unique<RecordingLine>(); },
-                         [](const std::string&) { return std::string(); }}};
+  testing::TestDoor call{{.start = {2026, 12, 12, 10, 58, 0},
+                          .console_fd = console_end,
+                          .programs = &programs}};
+  FakeClock& clock = call.clock;
+  LocalConsole& console = call.console;
+  Door& door = call.door;
 
  private:
   bool AllRead() {

@@ -6,12 +6,12 @@ namespace telvo {
 
 void DetectAnsi(Door& door) {
   CallerInfo& caller = door.caller;
-  if (caller.LocalMode == 1) {
+  if (!caller.IsRemote()) {
     caller.HasAnsi = -1;
     return;
   }
-  if (!door.line) return;  // a remote call with no port: nobody to ask
-  Line& line = *door.line;
+  if (!door.line()) return;  // a remote call with no port: nobody to ask
+  Line& line = *door.line();
   Clock& clock = door.clock();
   // Both questions share the one limit, so a terminal that answers only the
   // first still delays the call by no more than 2 seconds.

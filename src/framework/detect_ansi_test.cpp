@@ -18,9 +18,8 @@ class DetectAnsiTest : public ::testing::Test {
     call.environment = {{"TELVO_CHARSET", "cp437"}};
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
     call.door.caller.LocalMode = 0;
-    call.door.line = std::make_unique<FdLine>(fds[0], fds[0]);
-    call.door.line->Open();
-    call.door.display.line = call.door.line.get();
+    call.door.line().Install(std::make_unique<FdLine>(fds[0], fds[0]));
+    call.door.line().Open();
   }
   void TearDown() override {
     call.door.ReleaseLine();
@@ -52,7 +51,7 @@ TEST_F(DetectAnsiTest, AQuickAnswerIsTakenAtOnceAndNeverBecomesInput) {
   EXPECT_EQ(CallerReceives(), " \x1b[6n");
   EXPECT_EQ(call.door.caller.HasAnsi, -1);
   EXPECT_EQ(call.clock.SteadyMillis(), 40);  // no waiting out the 2 seconds
-  EXPECT_FALSE(call.door.line->DataReady());
+  EXPECT_FALSE(call.door.line()->DataReady());
 }
 
 TEST_F(DetectAnsiTest, AnswerInPiecesIsAwaitedWhole) {
@@ -61,7 +60,7 @@ TEST_F(DetectAnsiTest, AnswerInPiecesIsAwaitedWhole) {
   DetectAnsi(call.door);
   EXPECT_EQ(call.door.caller.HasAnsi, -1);
   EXPECT_EQ(call.clock.SteadyMillis(), 90);
-  EXPECT_FALSE(call.door.line->DataReady());
+  EXPECT_FALSE(call.door.line()->DataReady());
 }
 
 TEST_F(DetectAnsiTest, SilenceOrGarbageLeavesTheReaderValue) {
@@ -116,7 +115,7 @@ TEST_F(CharacterSetProbeTest, TheColumnOfTheSecondAnswerChoosesTheSet) {
     EXPECT_EQ(CallerReceives(), std::string(kQuestions) + "\r   \r");
     EXPECT_EQ(call.door.caller.Charset, c.chosen);
     EXPECT_EQ(call.clock.SteadyMillis() - start, c.millis);
-    EXPECT_FALSE(call.door.line->DataReady());
+    EXPECT_FALSE(call.door.line()->DataReady());
   }
 }
 

@@ -5,27 +5,21 @@
 namespace telvo {
 
 void Door::OpenLine() {
-  if (!line) line = platform.make_line(caller.ComPort);
-  if (!line) return;  // port 0: there is no line to open
-  // Everything the door sends and reads passes the caller's character set;
-  // until one is chosen, bytes go through as they are.
-  if (dynamic_cast<CharsetLine*>(line.get()) == nullptr) {
-    line = std::make_unique<CharsetLine>(std::move(line));
+  if (!line().Installed()) {
+    std::unique_ptr<Line> made = platform.make_line(caller.ComPort);
+    // Everything the door sends and reads passes the caller's character
+    // set; until one is chosen, bytes go through as they are.
+    if (made) made = std::make_unique<CharsetLine>(std::move(made));
+    line().Install(std::move(made));
   }
-  line->Open();
-  display.line = line.get();
+  line().Open();  // port 0 made no line: there is nothing to open
 }
 
-void Door::ReleaseLine() {
-  if (!line) return;
-  line->DisarmCarrierWatch();
-  line->Close();
-  display.line = nullptr;
-}
+void Door::ReleaseLine() { line().Release(); }
 
 void Door::UseCharacterSet(CharacterSet set) {
   caller.Charset = set;
-  if (auto* charset_line = dynamic_cast<CharsetLine*>(line.get())) {
+  if (auto* charset_line = dynamic_cast<CharsetLine*>(line().get())) {
     charset_line->UseCharacterSet(set);
   }
 }

@@ -45,6 +45,8 @@ class Door {
   Console& console() { return platform.console; }
   Clock& clock() { return platform.clock; }
   CallClock& call_clock() { return display.call_clock; }
+  // The caller's line lives with the output it carries.
+  CallerLine& line() { return display.line; }
 
   // Opens the caller's line for a remote call (kept open until ReleaseLine).
   void OpenLine();
@@ -56,7 +58,6 @@ class Door {
   DoorPlatform platform;
   CallerInfo caller;
   Display display;
-  std::unique_ptr<Line> line;
 
   // The command line as the door sees it: one upper-cased text.
   std::string arguments;

@@ -52,7 +52,7 @@ void WriteBackOrComplain(Door& door) {
 
 // Tells the modem to hang up: DTR down for two seconds, then off hook.
 void HangUp(Door& door) {
-  Line& line = *door.line;
+  Line& line = *door.line();
   Clock& clock = door.clock();
   line.DisarmCarrierWatch();
   DelaySeconds(clock, 2);
@@ -92,7 +92,7 @@ void ExitDoor(Door& door, DoorExit how) {
     if (door.caller.LogOffRequested == 1) {
       status = kExitLoggedOff;
       SayLoggedOff(door);
-      if (door.caller.LocalMode == 0 && door.line) HangUp(door);
+      if (door.caller.IsRemote() && door.line()) HangUp(door);
     }
     if (door.PendingError != 0) {
       AppendErrorLog(ErrorLogLine(ErrorLogForm::kPendingAtExit, door.PendingError,

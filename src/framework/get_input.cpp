@@ -35,12 +35,6 @@ std::int32_t SecondsSince(std::int32_t now, std::int32_t then) {
   return span;
 }
 
-// The caller's line when the call is remote and has one; a local call never
-// touches the port.
-Line* RemoteLine(Door& door) {
-  return door.caller.LocalMode == 0 ? door.line.get() : nullptr;
-}
-
 std::uint8_t FirstByte(std::string_view key) {
   return key.empty() ? 0 : static_cast<std::uint8_t>(key[0]);
 }
@@ -205,7 +199,7 @@ Outcome LocalKey(Door& door, std::string_view l, std::int32_t now) {
 void WaitForWork(Door& door, std::int64_t next_second) {
   Clock& clock = door.clock();
   Console& console = door.console();
-  Line* line = RemoteLine(door);
+  Line* line = door.display.RemoteLine();
 
   if (door.stop_requested()) return;
   if (line != nullptr && line->DataReady()) return;
@@ -260,7 +254,7 @@ void RunGetInput(Door& door, std::int16_t max_length, std::int32_t timeout,
     }
 
     if (door.stop_requested()) CarrierLost(door);
-    Line* line = RemoteLine(door);
+    Line* line = door.display.RemoteLine();
     if (line != nullptr && line->NoCarrier()) CarrierLost(door);
 
     // LastKeyTime 0 is midnight itself here, not "unset": passed on as the
@@ -345,15 +339,15 @@ void CheckTimeLimits(Door& door, std::int32_t last_key, std::int32_t now) {
     // its modes and every byte the caller sends meanwhile.
     const bool in_window =
         (idle >= 50 && idle <= 55) || (idle >= 110 && idle <= 115);
-    const bool remote = caller.LocalMode == 0 || caller.BaudRate != "LOCAL";
-    Line* line = door.line.get();
+    const bool remote = caller.RemoteByModeOrRate();
+    Line* line = door.line().get();
     if (in_window && remote && line != nullptr && line->ReopensWhenIdle()) {
       line->DisarmCarrierWatch();
       line->Close();
       DelaySeconds(clock, 2);
       line->Open();
       if (line->NoCarrier()) CarrierLost(door);
-      line->ArmCarrierWatch([&door] { CarrierLost(door); });
+      WatchForCarrierLoss(door);
       caller.LocalMode = 0;
     }
   });

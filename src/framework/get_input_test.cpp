@@ -19,6 +19,7 @@
 #include "platform/local_console.h"
 #include "platform/recording_line.h"
 #include "testing/no_programs.h"
+#include "testing/test_door.h"
 
 namespace telvo {
 namespace {
@@ -50,7 +51,10 @@ struct SysopKeyboard {
 // One remote call waiting at a prompt: a caller on a RecordingLine, the
 // sysop's screen and keyboard on a LocalConsole, time on a FakeClock.
 struct Call {
-  explicit Call(LocalTime start = kMorning) : clock(start) {
+  explicit Call(LocalTime start = kMorning)
+      : test({.start = start,
+              .console_fd = keyboard.console_end,
+              .programs = &programs}) {
     CallerInfo& caller = door.caller;
     caller.BaudRate = "19200";
     caller.LocalMode = 0;
@@ -65,11 +69,8 @@ struct Call {
     door.ArrowKeyMode = 1;
     door.display.DoorStartMinute =
         static_cast<std::int16_t>(start.hour * 60 + start.minute);
-    auto recording = std::make_unique<RecordingLine>();
-    line = recording.get();
-    door.line = std::move(recording);
-    door.display.line = line;
-    line->ArmCarrierWatch([this] { CarrierLost(door); });
+    line = &test.InstallLine();
+    WatchForCarrierLoss(door);
     DrainEveryFewSeconds();
   }
 
@@ -126,15 +127,12 @@ struct Call {
   std::string Row(int row) const { return RowText(console, row); }
   std::int32_t Now() { return ClockSeconds(door.call_clock()); }
 
-  FakeClock clock;
   SysopKeyboard keyboard;
-  LocalConsole console{keyboard.console_end, clock};
   testing::NoPrograms programs;
-  Door door{DoorPlatform{console, clock, programs,
-                         [](int) -> std::unique_ptr<Line> {
-                           return std::make_unique<RecordingLine>();
-                         },
-                         [](const std::string&) { return std::string(); }}};
+  testing::TestDoor test;
+  FakeClock& clock = test.clock;
+  LocalConsole& console = test.console;
+  Door& door = test.door;
   RecordingLine* line = nullptr;
 };
 

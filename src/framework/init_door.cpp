@@ -98,10 +98,11 @@ void ReadGtuserLines(Door& door) {
 // line; a TELVO_COM1 of the sysop's still wins, as for every other family.
 void TakeHandedDownLine(Door& door) {
   const CallerInfo& caller = door.caller;
-  if (caller.DropFileType != kDoor32Sys || door.line) return;
+  if (caller.DropFileType != kDoor32Sys || door.line().Installed()) return;
   if (!door.platform.getenv("TELVO_COM1").empty()) return;
-  door.line = MakeHandedDownLine(caller.CommType == kCommTelnet,
-                                 caller.CommHandle, door.console().TerminalFd());
+  door.line().Install(MakeHandedDownLine(caller.CommType == kCommTelnet,
+                                         caller.CommHandle,
+                                         door.console().TerminalFd()));
 }
 
 void CompleteCallerRecord(CallerInfo& caller) {
@@ -142,10 +143,10 @@ void InitDoor(Door& door) {
     // not the status line is ever drawn.
     ComputeTimeFigures(door.display);
 
-    if (caller.LocalMode == 0) {
+    if (caller.IsRemote()) {
       TakeHandedDownLine(door);
       door.OpenLine();
-      if (door.line) door.line->ArmCarrierWatch([&door] { CarrierLost(door); });
+      WatchForCarrierLoss(door);
       WatchCallersPause(door);
     }
     std::int16_t background = 0;

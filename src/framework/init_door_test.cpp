@@ -128,7 +128,7 @@ TEST_F(InitDoorTest, Door32SysDescriptorChoosesTheLineUnlessTelvoCom1Does) {
     EXPECT_EQ(door.door.caller.LocalMode, c.local_mode);
     // The line is reached through the layer that translates the caller's
     // character set.
-    auto* charset = dynamic_cast<CharsetLine*>(door.door.line.get());
+    auto* charset = dynamic_cast<CharsetLine*>(door.door.line().get());
     auto* telnet =
         charset ? dynamic_cast<TelnetLine*>(&charset->inner()) : nullptr;
     EXPECT_EQ(telnet != nullptr, c.telnet_on_pair);

@@ -17,6 +17,7 @@
 #include "screen/markup.h"
 #include "screen/status_line.h"
 #include "testing/no_programs.h"
+#include "testing/test_door.h"
 
 namespace telvo {
 namespace {
@@ -24,7 +25,8 @@ namespace {
 // A remote call at 10:00 with an hour left, the local display on.
 class SysopKeysTest : public ::testing::Test {
  protected:
-  explicit SysopKeysTest(int console_fd = -1) : console(console_fd, clock) {
+  explicit SysopKeysTest(int console_fd = -1)
+      : call({.console_fd = console_fd, .programs = &programs}) {
     CallerInfo& caller = door.caller;
     caller.LocalMode = 0;
     caller.LocalDisplay = -1;
@@ -40,22 +42,20 @@ class SysopKeysTest : public ::testing::Test {
     caller.DropFileType = kChainTxt;
     door.BbsName = "TEST BBS";
     door.display.DoorStartMinute = 600;
-    door.line = std::make_unique<RecordingLine>();
-    door.display.line = door.line.get();
+    call.InstallLine();
     std::int16_t mode = kStatusRepaint;
     ShowStatusLine(door.display, mode);
   }
 
   bool Press(std::int16_t code) { return OfferSysopKey(door, code); }
   std::string Row(int row) const { return RowText(console, row); }
-  RecordingLine& Line() { return static_cast<RecordingLine&>(*door.line); }
+  RecordingLine& Line() { return *call.last_line; }
 
-  FakeClock clock{{2026, 12, 12, 10, 0, 0}};
-  LocalConsole console;
   testing::NoPrograms programs;
-  Door door{DoorPlatform{console, clock, programs,
-                         [](int) { return std::make_unique<RecordingLine>(); },
-                         [](const std::string&) { return std::string(); }}};
+  testing::TestDoor call;
+  FakeClock& clock = call.clock;
+  LocalConsole& console = call.console;
+  Door& door = call.door;
 };
 
 TEST_F(SysopKeysTest, TimeAndLevelKeysFollowArrowKeyMode) {

@@ -17,6 +17,7 @@
 #include "platform/local_console.h"
 #include "platform/recording_line.h"
 #include "platform/screen_model.h"
+#include "testing/test_door.h"
 
 namespace telvo {
 namespace {
@@ -67,7 +68,8 @@ struct SysopTerminal {
 class SysopShellTest : private SysopTerminal, public ::testing::Test {
  protected:
   explicit SysopShellTest(bool with_terminal = true)
-      : console(with_terminal ? terminal : -1, clock) {
+      : call({.console_fd = with_terminal ? terminal : -1,
+              .programs = &programs}) {
     if (!with_terminal && terminal >= 0) close(terminal);
     CallerInfo& caller = door.caller;
     caller.LocalMode = 0;
@@ -79,22 +81,20 @@ class SysopShellTest : private SysopTerminal, public ::testing::Test {
     door.display.DoorStartMinute = 600;
     door.display.CurRow = 5;
     door.LastKeyTime = 1;
-    door.line = std::make_unique<RecordingLine>();
-    door.display.line = door.line.get();
+    call.InstallLine();
   }
   ~SysopShellTest() override { Drain(); }
 
-  RecordingLine& Line() { return static_cast<RecordingLine&>(*door.line); }
+  RecordingLine& Line() { return *call.last_line; }
   std::string Row(int row) const { return RowText(console, row); }
   using SysopTerminal::Cooked;
   using SysopTerminal::Drain;
 
-  FakeClock clock{{2026, 12, 12, 10, 0, 0}};
-  LocalConsole console;
   ShellPrograms programs;
-  Door door{DoorPlatform{console, clock, programs,
-                         [](int) { return std::make_unique<RecordingLine>(); },
-                         [](const std::string&) { return std::string(); }}};
+  testing::TestDoor call;
+  FakeClock& clock = call.clock;
+  LocalConsole& console = call.console;
+  Door& door = call.door;
 };
 
 std::string RowOf(const ScreenModel& screen, int row) {

@@ -8,6 +8,7 @@
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/recording_line.h"
+#include "testing/recording_caller_line.h"
 
 namespace telvo {
 namespace {
@@ -24,7 +25,6 @@ class BoxItTest : public ::testing::Test {
     caller.HasAnsi = -1;
     caller.ColorOn = -1;
     caller.LocalDisplay = -1;
-    display.line = &line;
   }
 
   std::string Text(int row, int from, int to) const {
@@ -34,8 +34,8 @@ class BoxItTest : public ::testing::Test {
   FakeClock clock{{2026, 12, 13, 10, 0, 0}};
   LocalConsole console{-1, clock};
   CallerInfo caller;
-  RecordingLine line;
   Display display{caller, console, clock};
+  RecordingLine& line = testing::InstallRecordingLine(display.line);
 };
 
 TEST_F(BoxItTest, DrawsEachStyle) {

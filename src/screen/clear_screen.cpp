@@ -34,7 +34,7 @@ void ClearScreen(Display& display, std::int16_t& bg) {
   bg = FoldBackground(bg);
   const std::string clear = WhiteOn(display, bg) + kEsc + "[2J";
 
-  if (display.caller.LocalMode == 0) {
+  if (display.caller.IsRemote()) {
     // A terminal without ANSI still knows the form feed.
     display.SendToCaller(display.caller.HasAnsi == -1
                              ? std::string_view(clear)
@@ -69,7 +69,7 @@ void ClrEol(Display& display, std::int16_t row, std::int16_t col,
     console.Write(
         erase + (row < kWorkAreaRows ? std::string(kCrLf) : std::string("\r")));
   }
-  if (display.caller.LocalMode == 0) {
+  if (display.caller.IsRemote()) {
     // The empty print only places the caller's cursor. The erase goes out even
     // to a caller without ANSI, as it always has.
     PrintMarkup(display, std::string_view{},

@@ -9,6 +9,7 @@
 #include "platform/local_console.h"
 #include "platform/recording_line.h"
 #include "screen/status_line.h"
+#include "testing/recording_caller_line.h"
 
 namespace telvo {
 namespace {
@@ -23,7 +24,6 @@ class ClearScreenTest : public ::testing::Test {
     caller.BaudRate = "19200";
     caller.FullName = "ANN CALLER";
     caller.MinutesLeft = 30;
-    display.line = &line;
     display.DoorStartMinute = 600;
     display.CurRow = 12;
     display.CurCol = 40;
@@ -34,8 +34,8 @@ class ClearScreenTest : public ::testing::Test {
   FakeClock clock{{2026, 12, 13, 10, 0, 0}};
   LocalConsole console{-1, clock};
   CallerInfo caller;
-  RecordingLine line;
   Display display{caller, console, clock};
+  RecordingLine& line = testing::InstallRecordingLine(display.line);
 };
 
 using ClrEolTest = ClearScreenTest;

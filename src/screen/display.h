@@ -9,6 +9,7 @@
 
 #include "dropfiles/caller_info.h"
 #include "lowlevel/call_clock.h"
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/line.h"
@@ -26,8 +27,9 @@ struct Display {
   // The wall clock, for what is shown; the call's clock, for every span.
   Clock& clock;
   CallClock call_clock;
-  // The caller's line once a remote call has opened it; null for a local call.
-  Line* line = nullptr;
+  // The caller's line, owned here for the whole call: a remote call opens
+  // it, a local call never has one.
+  CallerLine line;
 
   std::int16_t CurRow = 1;  // 1..23
   std::int16_t CurCol = 1;  // 1..80
@@ -43,9 +45,12 @@ struct Display {
   std::int16_t NowMinute = 0;
   std::int16_t MinutesInDoor = 0;
 
+  // The caller's line when the call is remote and has one; a local call
+  // never touches the port.
+  Line* RemoteLine() const { return caller.IsRemote() ? line.get() : nullptr; }
   // Sends to the caller unless the call is local.
   void SendToCaller(std::string_view bytes) {
-    if (caller.LocalMode == 0 && line != nullptr) line->Send(bytes);
+    if (Line* remote = RemoteLine()) remote->Send(bytes);
   }
   // Shows on the local screen while the local display is on.
   bool LocalDisplayOn() const { return caller.LocalDisplay == -1; }

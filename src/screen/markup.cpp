@@ -56,7 +56,7 @@ std::string Framed(const Display& display, const MarkedUpText& marked) {
 
 // The sysop sees what the caller gets, bell included, at the same place.
 void WriteBothScreens(Display& display, std::string out, bool beep) {
-  if (display.caller.LocalMode == 0) {
+  if (display.caller.IsRemote()) {
     if (beep) out += '\a';
     display.SendToCaller(out);
   }

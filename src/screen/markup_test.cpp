@@ -8,6 +8,7 @@
 
 #include "platform/fake_clock.h"
 #include "platform/recording_line.h"
+#include "testing/recording_caller_line.h"
 
 namespace telvo {
 namespace {
@@ -62,7 +63,6 @@ class MarkupTest : public ::testing::Test {
     caller.HasAnsi = -1;
     caller.ColorOn = -1;
     caller.LocalDisplay = -1;
-    display.line = &line;
   }
 
   void Reset() {
@@ -75,8 +75,8 @@ class MarkupTest : public ::testing::Test {
   CallerInfo caller;
   RecordingConsole console;
   FakeClock clock;
-  RecordingLine line;
   Display display{caller, console, clock};
+  RecordingLine& line = testing::InstallRecordingLine(display.line);
 };
 
 class NewLinesTest : public MarkupTest {};
@@ -328,7 +328,7 @@ TEST_F(MarkupTest, ClampsTheCursorAndStopsTheColumnAtEighty) {
       {1, 1, 0, 0, std::string(200, 'y'), 1, 1, 80},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
+    SCOPED_TRACE(::testing::Message() << c.row << "," << c.col);
     Reset();
     display.CurRow = c.start_row;
     display.CurCol = c.start_col;
@@ -365,7 +365,7 @@ TEST_F(NewLinesTest, CountsLinesAndScrollsPastTheWorkArea) {
       {23, 1, "\r\n", 0, 2, 1, 23, 1}, {23, 2, "", 1, 0, 2, 23, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "row " << c.start_row << " count " << c.count);
     Reset();
     caller.LocalMode = c.local_mode;

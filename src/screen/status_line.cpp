@@ -93,7 +93,7 @@ void PaintEverything(Console& console, const CallerInfo& caller,
   int col =
       Put(console, kStatusRow, 1, NodeText(caller.NodeNumber), kNodeColour);
   std::string who = "(" + caller.BaudRate;
-  if (caller.LocalMode == 0 && caller.ErrorCorrected != 0) who += "E";
+  if (caller.IsRemote() && caller.ErrorCorrected != 0) who += "E";
   who += ") " + caller.FullName;
   col = Put(console, kStatusRow, col, who, kStatusColour);
 

@@ -11,6 +11,7 @@
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/recording_line.h"
+#include "testing/recording_caller_line.h"
 
 namespace telvo {
 namespace {
@@ -47,7 +48,6 @@ class StatusLineTest : public ::testing::Test {
     caller.TimesOn = 5;
     caller.Uploads = 12;
     caller.Downloads = 34;
-    display.line = &line;
     display.DoorStartMinute = 595;
     display.CurRow = 7;
     display.CurCol = 12;
@@ -59,8 +59,8 @@ class StatusLineTest : public ::testing::Test {
   FakeClock clock{{2026, 12, 13, 10, 0, 0}};
   LocalConsole console{-1, clock};
   CallerInfo caller;
-  RecordingLine line;
   Display display{caller, console, clock};
+  RecordingLine& line = testing::InstallRecordingLine(display.line);
 };
 
 // The help bar shares the status rows, so it shares their fixture.

@@ -27,6 +27,7 @@
 #include "platform/recording_line.h"
 #include "service/account_file.h"
 #include "testing/fax_verdicts.h"
+#include "testing/service_caller.h"
 #include "testing/temp_dir.h"
 
 namespace telvo {
@@ -79,20 +80,11 @@ class FakeBitfax final : public Programs {
 // directory with a 3-page LETTER.TXT and a BITFAX. Zones 215, 610 and 717;
 // the lists hold 555 (local), 556, 557 and 558 (zones 1 to 3).
 struct Scene {
-  explicit Scene(int terminal_fd = -1) : console(terminal_fd, clock) {
+  explicit Scene(int terminal_fd = -1)
+      : call({.console_fd = terminal_fd, .programs = &bitfax}) {
     dir.Enter();
     bitfax.dir = dir.path();
-    door.caller.HasAnsi = -1;
-    door.caller.ColorOn = -1;
-    door.caller.LocalDisplay = -1;
-    door.caller.MinutesLeft = 60;
-    door.caller.FullName = "B";
-    door.caller.DropFileType = kChainTxt;
-    door.caller.LocalMode = 0;
-    door.display.DoorStartMinute = 10 * 60;
-    door.KeyboardTimeout = 240;
-    door.ArrowKeyMode = 1;
-    door.OpenLine();
+    line = &testing::BecomeServiceCaller(call, "B");
 
     service.settings = {.FileTypeLabel = "TXT",
                         .AreaCode1 = "215",
@@ -147,21 +139,12 @@ struct Scene {
   }
 
   telvo::testing::TempDir dir;
-  FakeClock clock;
-  LocalConsole console;
   FakeBitfax bitfax;
+  testing::TestDoor call;
+  FakeClock& clock = call.clock;
+  LocalConsole& console = call.console;
+  Door& door = call.door;
   RecordingLine* line = nullptr;
-  Door door{DoorPlatform{
-      .console = console,
-      .clock = clock,
-      .programs = bitfax,
-      .make_line = [this](int) -> std::unique_ptr<Line> {
-        auto made = std::make_unique<RecordingLine>();
-        line = made.get();
-        return made;
-      },
-      .getenv = [](const std::string&) { return std::string(); },
-  }};
   FaxService service{door};
 };
 

@@ -33,10 +33,6 @@ constexpr std::size_t kBytesPerPass = 64 * 1024;
 // long before the caller gets the menu again.
 constexpr std::int64_t kQuietMillis = 1000;
 
-Line* RemoteLine(Door& door) {
-  return door.caller.LocalMode == 0 ? door.line.get() : nullptr;
-}
-
 // The checks every pass of the input loop makes: the board's stop, the
 // carrier, the inactivity and time limits (with the time left refreshed as
 // the status line does every 30 seconds).
@@ -52,7 +48,7 @@ class CallLimits {
       ShowStatusLine(door_.display, mode);
     }
     if (door_.stop_requested()) CarrierLost(door_);
-    Line* line = RemoteLine(door_);
+    Line* line = door_.display.RemoteLine();
     if (line != nullptr && line->NoCarrier()) CarrierLost(door_);
     // LastKeyTime 0 is midnight itself, as in GetInput.
     CheckTimeLimits(
@@ -69,7 +65,7 @@ class CallLimits {
 // Blocks until the caller's line or the sysop's keyboard has something, the
 // board asks to stop, or a second has passed for the clock-driven checks.
 void WaitForInput(Door& door, std::int64_t limit_millis) {
-  Line* line = RemoteLine(door);
+  Line* line = door.display.RemoteLine();
   if (line != nullptr && line->DataReady()) return;
   Console& console = door.console();
   const int key_deadline = console.KeyDeadlineMillis();
@@ -116,7 +112,7 @@ CaptureState Capture(Door& door, TextCapture& capture) {
   for (;;) {
     limits.Check();
     const std::size_t echoed = capture.lines().size();
-    Line* line = RemoteLine(door);
+    Line* line = door.display.RemoteLine();
     std::size_t taken = 0;
     while (line != nullptr && taken < kBytesPerPass &&
            capture.state() == CaptureState::kTaking && line->DataReady()) {
@@ -143,7 +139,7 @@ CaptureState Capture(Door& door, TextCapture& capture) {
 // What is still coming after an abandoned or overlong paste is the rest of
 // it, not keys for the menu: it is read and dropped until the line is quiet.
 void DiscardRestOfPaste(Door& door) {
-  Line* line = RemoteLine(door);
+  Line* line = door.display.RemoteLine();
   if (line == nullptr) return;
   CallLimits limits(door);
   Clock& clock = door.clock();
@@ -198,7 +194,7 @@ void UploadTypedText(Door& door, const std::string& file_name) {
   if (ending == CaptureState::kEnded) {
     // Whatever came behind the end mark in the same burst is no answer to
     // the prompts that follow.
-    if (Line* line = RemoteLine(door)) line->Flush();
+    if (Line* line = door.display.RemoteLine()) line->Flush();
   } else {
     DiscardRestOfPaste(door);
   }

@@ -70,9 +70,9 @@ void RunBatchFile(Door& door, const UploadProtocol& protocol,
 
   NullOutput errors;
   ProgramIo io;  // a local call has no line: the batch file reads nothing
-  if (door.line) {
-    io.stdin_fd = door.line->ChildInputFd();
-    io.stdout_fd = door.line->ChildOutputFd();
+  if (door.line()) {
+    io.stdin_fd = door.line()->ChildInputFd();
+    io.stdout_fd = door.line()->ChildOutputFd();
   }
   io.stderr_fd = errors.fd();
   // Neither the exit status nor the file is looked at: a failed transfer

@@ -196,6 +196,7 @@ class UploadTransferTest : public ::testing::Test {
   void Connect(int door_end, int caller_end) {
     door_fd = door_end;
     caller_fd = caller_end;
+    door.line().Install(std::make_unique<FdLine>(door_fd, door_fd));
     door.OpenLine();
   }
 
@@ -287,20 +288,11 @@ class UploadTransferTest : public ::testing::Test {
 
   testing::TempDir node;
   testing::TempDir outside;  // the caller's own disk
-  FakeClock clock;
-  LocalConsole console{-1, clock};
   ProcessPrograms programs;
   int door_fd = -1;
   int caller_fd = -1;
-  Door door{DoorPlatform{
-      .console = console,
-      .clock = clock,
-      .programs = programs,
-      .make_line = [this](int) -> std::unique_ptr<Line> {
-        return std::make_unique<FdLine>(door_fd, door_fd);
-      },
-      .getenv = [](const std::string&) { return std::string(); },
-  }};
+  testing::TestDoor call{{.programs = &programs}};
+  Door& door = call.door;
   FaxService service{door};
   std::minstd_rand random_{20261212u};
 };
@@ -354,9 +346,9 @@ TEST_F(UploadTransferTest, EveryDemoBatchFileReceivesOverASocket) {
     // The line is the door's again: a key typed now reaches it, and nothing
     // of the transfer is left over.
     ASSERT_EQ(write(caller_fd, "x", 1), 1);
-    ASSERT_TRUE(door.line->DataReady());
-    EXPECT_EQ(door.line->GetByte(), 'x');
-    EXPECT_FALSE(door.line->DataReady());
+    ASSERT_TRUE(door.line()->DataReady());
+    EXPECT_EQ(door.line()->GetByte(), 'x');
+    EXPECT_FALSE(door.line()->DataReady());
   }
   // Nothing else arrived, and no receiving directory was left behind.
   std::set<std::string> found;

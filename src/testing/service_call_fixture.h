@@ -1,8 +1,7 @@
 #pragma once
 // A call at the fax service for in-process tests, in a scratch node directory
 // that is the current directory while the test runs (the service opens its
-// files by bare name): TestDoor's remote ANSI caller, with the arrow keys on.
-// The drop file is CHAIN.TXT, which the door never writes back.
+// files by bare name), with the service's usual caller.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "service/main_program.h"
+#include "testing/service_caller.h"
 #include "testing/temp_dir.h"
 #include "testing/test_door.h"
 
@@ -21,12 +21,7 @@ class ServiceCallFixture : public ::testing::Test {
   explicit ServiceCallFixture(const std::string& full_name,
                               std::int16_t is_sysop = 0) {
     dir.Enter();
-    CallerInfo& caller = call.door.caller;
-    caller.FullName = full_name;
-    caller.IsSysop = is_sysop;
-    caller.DropFileType = kChainTxt;
-    call.door.ArrowKeyMode = 1;
-    line = &call.GoRemoteAnsi();
+    line = &BecomeServiceCaller(call, full_name, is_sysop);
   }
 
   TempDir dir;

@@ -11,6 +11,7 @@
 #include "platform/fake_clock.h"
 #include "platform/local_console.h"
 #include "platform/recording_line.h"
+#include "testing/recording_caller_line.h"
 
 namespace telvo::testing {
 
@@ -32,16 +33,27 @@ class RecordingPrograms final : public Programs {
   int status = 0;
 };
 
+// What differs between the calls tests build; the rest is the same fakes.
+struct TestDoorOptions {
+  LocalTime start = {2026, 12, 12, 10, 0, 0};
+  // The console's terminal (the far end of a socket that stands for the
+  // sysop's screen and keyboard), or -1 for a headless console.
+  int console_fd = -1;
+  // The programs the call runs; null for a RecordingPrograms.
+  Programs* programs = nullptr;
+};
+
 struct TestDoor {
   explicit TestDoor(LocalTime start = {2026, 12, 12, 10, 0, 0})
-      : clock(start),
-        console(-1, clock),
+      : TestDoor(TestDoorOptions{.start = start}) {}
+  explicit TestDoor(const TestDoorOptions& options)
+      : clock(options.start),
+        console(options.console_fd, clock),
         door(DoorPlatform{
             .console = console,
             .clock = clock,
-            .programs = programs,
-            .make_line =
-                [this](int port) -> std::unique_ptr<Line> {
+            .programs = options.programs ? *options.programs : programs,
+            .make_line = [this](int port) -> std::unique_ptr<Line> {
               opened_ports.push_back(port);
               auto line = std::make_unique<RecordingLine>();
               last_line = line.get();
@@ -49,6 +61,13 @@ struct TestDoor {
             },
             .getenv = [this](const std::string& name) { return Env(name); },
         }) {}
+
+  // A remote call's line as the test finds it: a recording line, open
+  // already, without the opening that start-up does.
+  RecordingLine& InstallLine() {
+    last_line = &InstallRecordingLine(door.line());
+    return *last_line;
+  }
 
   // Makes the call remote on a recording line, as start-up would.
   RecordingLine& GoRemote() {
