@@ -144,9 +144,10 @@ class Caller {
       // The ending comes a moment into the action, wherever the door is.
       door_->PumpUntil([] { return false; }, plan_.delay_ms);
     }
-    End();
-    // The sysop's key waits for the door's next prompt, after the transfer.
+    // The sysop's key is read at the door's next prompt, after the transfer;
+    // the sysop's presses are watched for on the line, which is sz's till then.
     if (plan_.ending == Ending::kTimeLimit && sender_ > 0) AwaitSender();
+    End();
     const int status = door_->WaitForExit(kLimitMs);
     StopSender();
     record_.received = door_->caller_bytes();
@@ -365,7 +366,20 @@ class Caller {
         door_->Signal(SIGHUP);
         break;
       case Ending::kTimeLimit:
-        door_->SysopTypes(kPageDown);
+        // A timed wait the sysop's key cuts short (the credits line's)
+        // takes the key as its own; the sysop presses again, as one would.
+        for (int press = 0; press < 4; ++press) {
+          door_->SysopTypes(kPageDown);
+          if (door_->PumpUntil(
+                  [&] {
+                    return door_->caller_bytes().find(
+                               EndingText(Ending::kTimeLimit), seen_) !=
+                           std::string::npos;
+                  },
+                  7000)) {
+            break;
+          }
+        }
         break;
     }
   }
