@@ -2,8 +2,7 @@
 // door takes from it must not depend on where the reads were split; the
 // door's replies are whole negotiations for options it may answer to, one at
 // most for each negotiation it received. The door's own bytes, encoded for
-// the wire, reach a client that follows the same rules
-// as they were sent.
+// the wire, reach a client that follows the same rules as they were sent.
 
 #include <string>
 
