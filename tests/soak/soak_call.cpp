@@ -162,8 +162,8 @@ class Caller {
 
   const std::set<std::string>& upload_names() const { return uploads_; }
   pid_t door_pid() const { return door_->pid(); }
-  // Pages of faxes that the caller was told went out, and of those the call
-  // ended under (which may or may not have been charged).
+  // Pages of the faxes the caller was told went out; pages of a fax the call
+  // ended under, which may or may not have been charged.
   int pages_sent() const { return pages_sent_; }
   int pages_maybe() const { return pages_maybe_; }
 
