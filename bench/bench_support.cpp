@@ -57,6 +57,25 @@ std::string AccountFileBytes(int records, const std::string& last_name) {
   return bytes;
 }
 
+std::string AnsiScreen(std::size_t size, std::string_view end_marker) {
+  std::string text = "\x1b[s\x1b[2J\r\n";
+  int line = 0;
+  while (text.size() + 200 < size) {
+    const int row = line % 23 + 1;
+    text += "\x1b[" + std::to_string(row) + ";1H";
+    for (int cell = 0; cell < 10; ++cell) {
+      text += "\x1b[0;" + std::to_string(30 + (line + cell) % 8) + ";4" +
+              std::to_string(cell % 8) + "m";
+      text += std::string(6, static_cast<char>(0xB0 + (line + cell) % 3));
+      text += static_cast<char>(0xDB);
+    }
+    text += "\r\n";
+    ++line;
+  }
+  text += "\x1b[23;1H" + std::string(end_marker) + "\x1b[0m\r\n";
+  return text;
+}
+
 void PrintRow(const Row& row) {
   std::printf("| %-52s | %-22s | %-22s | %-16s | %-20s | %-7s |\n",
               row.figure.c_str(), row.measured.c_str(),
@@ -147,6 +166,74 @@ Ending AwaitEnding(pid_t pid) {
 }
 
 void Reap(pid_t pid) { waitpid(pid, nullptr, 0); }
+
+LineDoor StartDoor(const std::string& node_dir) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+    throw std::runtime_error("socketpair");
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, node_dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pair[1], 3);
+  char program[] = TELVO_PROGRAM;
+  char config[] = "TELVO.CFG";
+  char* argv[] = {program, config, nullptr};
+  char path[] = "PATH=/usr/bin:/bin", home[] = "HOME=/tmp",
+       term[] = "TERM=xterm", line[] = "TELVO_COM2=fd:3",
+       console[] = "TELVO_CONSOLE=none";
+  char* envp[] = {path, home, term, line, console, nullptr};
+  LineDoor door;
+  const int failed =
+      posix_spawn(&door.pid, program, &actions, nullptr, argv, envp);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pair[1]);
+  if (failed != 0) {
+    close(pair[0]);
+    throw std::runtime_error("cannot start the door");
+  }
+  door.caller_fd = pair[0];
+  return door;
+}
+
+bool ReachMenu(int caller_fd) {
+  std::string got;
+  std::size_t at = ReadPast(caller_fd, got, "\x1b[6n", 0);
+  if (at == std::string::npos) return false;
+  Send(caller_fd, "\x1b[1;1R");
+  for (int pause = 0; pause < 2; ++pause) {
+    at = ReadPast(caller_fd, got, "> to Continue", at);
+    if (at == std::string::npos) return false;
+    Send(caller_fd, "\r");
+  }
+  return ReadPast(caller_fd, got, "Your Choice? ", at) != std::string::npos;
+}
+
+void StopDoor(LineDoor& door) {
+  if (door.pid > 0) {
+    kill(door.pid, SIGKILL);
+    Reap(door.pid);
+    door.pid = -1;
+  }
+  if (door.caller_fd >= 0) close(door.caller_fd);
+  door.caller_fd = -1;
+}
+
+long PrivateKib(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  long kib = 0;
+  for (std::string name; rollup >> name;) {
+    long value = 0;
+    if ((name == "Private_Clean:" || name == "Private_Dirty:") &&
+        rollup >> value) {
+      kib += value;
+    }
+  }
+  return kib;
+}
 
 bool ReadUntil(int fd, std::string& got, const std::function<bool()>& done,
                int limit_ms) {

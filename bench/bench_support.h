@@ -46,6 +46,11 @@ std::string NodeCallerName();
 // others have names of their own.
 std::string AccountFileBytes(int records, const std::string& last_name);
 
+// An ANSI screen of about `size` bytes as drawing programs save them: the
+// cursor saved first, then lines of positioned, coloured block graphics in
+// code page 437; `end_marker` is its last line.
+std::string AnsiScreen(std::size_t size, std::string_view end_marker);
+
 // One line of the table: a figure, its value and its baseline (empty when it
 // has none), the comparison, the goal and whether it is met.
 struct Row {
@@ -86,6 +91,25 @@ bool HasEnded(pid_t pid);
 Ending AwaitEnding(pid_t pid);
 // Reaps a process that AwaitEnding saw end.
 void Reap(pid_t pid);
+
+// A door started as a board with many nodes starts it: in the node
+// directory, the caller's line a socket handed down as descriptor 3, no
+// sysop's console, started with posix_spawn and no terminal emulator reading
+// the line (so a hundred of them cost the benchmark little).
+struct LineDoor {
+  pid_t pid = -1;
+  int caller_fd = -1;  // the caller's end
+};
+LineDoor StartDoor(const std::string& node_dir);
+// Answers the ANSI probe and the two pauses before the main menu; false when
+// the menu did not come.
+bool ReachMenu(int caller_fd);
+// Ends the door (SIGKILL), reaps it and closes the caller's end.
+void StopDoor(LineDoor& door);
+
+// The private memory of a live process in KiB: Private_Clean + Private_Dirty
+// from /proc/PID/smaps_rollup, what it holds that no other process shares.
+long PrivateKib(pid_t pid);
 
 // Bytes from the caller's end of the line, appended to `got` until `done`
 // holds; false when the limit passed or the line closed first.

@@ -1,18 +1,19 @@
 // How fast a long file reaches a caller who reads as fast as the line allows:
-// a 1 MiB plain text file (the instructions, with a page prompt every 21
-// lines that the caller answers at once) and a 1 MiB ANSI screen (the welcome
-// screen, in one piece). Each showing alternates with `cat` writing the same
-// file into the same kind of line, a socket like the one the door is handed.
-// Throughput runs from the caller's action (the menu key, the answer to the
-// ANSI probe) or from starting cat to the file's last byte, as the caller or
-// `time cat FILE >LINE` would see it; the median of the paired ratios is the
-// verdict.
+// a 1 MiB ANSI screen (the welcome screen, in one piece) on a socket, and a
+// plain text file (the instructions, with a page prompt every 21 lines that
+// the caller answers once it has reached them) on lines drained at 115200 and
+// 921600 bit/s. Each showing alternates with `cat` writing the same file into
+// the same kind of line, a socket like the one the door is handed, read
+// through the same reader. Throughput runs from the caller's action (the menu
+// key, the answer to the ANSI probe) or from starting cat to the file's last
+// byte, as the caller or `time cat FILE >LINE` would see it; the median of the
+// paired ratios is the verdict.
 //
-// On a socket that nothing slows down, every page prompt is a round trip
-// between two processes that costs more than cat needs for the page itself,
-// so the plain file is also shown on a line drained at the fastest serial
-// rate: there the prompts cost what they cost a real caller. Both the door and
-// cat are read through the same paced reader.
+// The plain file is shown on paced lines only: on a socket that nothing slows
+// down, every page prompt is a round trip between two processes that costs
+// more than cat needs for the page itself, a figure of the two processes'
+// ping-pong rather than of the door. On a paced line the prompts cost what
+// they cost a real caller.
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,12 +37,16 @@ namespace bench = telvo::bench;
 
 constexpr std::size_t kFileBytes = 1024 * 1024;
 constexpr int kRounds = 9;
-// The paced line: 921600 bit/s with a start and a stop bit around each byte.
-// The file is smaller there so that the rounds take seconds, not minutes.
-constexpr int kPacedBitsPerSecond = 921600;
-constexpr double kPacedBytesPerMilli = kPacedBitsPerSecond / 10.0 / 1000.0;
-constexpr std::size_t kPacedFileBytes = 128 * 1024;
-constexpr int kPacedRounds = 5;
+// The paced lines, with a start and a stop bit around each byte. Their files
+// are smaller so that the rounds take seconds, not minutes.
+struct PacedLine {
+  int bits_per_second;
+  std::size_t file_bytes;
+  int rounds;
+  double BytesPerMilli() const { return bits_per_second / 10.0 / 1000.0; }
+};
+constexpr PacedLine kPacedLines[] = {{115200, 32 * 1024, 3},
+                                     {921600, 128 * 1024, 5}};
 constexpr std::string_view kEndMarker = "THE LAST LINE OF THIS FILE";
 constexpr std::string_view kMorePrompt = "to Exit";
 constexpr std::string_view kPausePrompt = "to Continue \x1b[0m";
@@ -62,27 +67,6 @@ std::string PlainFile(std::size_t file_bytes) {
     text += line + "\r\n";
   }
   text += std::string(kEndMarker) + "\r\n";
-  return text;
-}
-
-// An ANSI screen as drawing programs save them: the cursor saved first, then
-// lines of positioned, coloured block graphics in code page 437.
-std::string AnsiFile() {
-  std::string text = "\x1b[s\x1b[2J\r\n";
-  int line = 0;
-  while (text.size() + 200 < kFileBytes) {
-    const int row = line % 23 + 1;
-    text += "\x1b[" + std::to_string(row) + ";1H";
-    for (int cell = 0; cell < 10; ++cell) {
-      text += "\x1b[0;" + std::to_string(30 + (line + cell) % 8) + ";4" +
-              std::to_string(cell % 8) + "m";
-      text += std::string(6, static_cast<char>(0xB0 + (line + cell) % 3));
-      text += static_cast<char>(0xDB);
-    }
-    text += "\r\n";
-    ++line;
-  }
-  text += "\x1b[23;1H" + std::string(kEndMarker) + "\x1b[0m\r\n";
   return text;
 }
 
@@ -116,7 +100,10 @@ class CallerEnd {
     const bool waiting = poll(&ready, 1, 0) > 0;
     if (!waiting && poll(&ready, 1, kLimitMs) <= 0) return false;
     char buffer[kFreeChunk];
-    const std::size_t room = bytes_per_milli_ > 0 ? kPacedChunk : kFreeChunk;
+    const std::size_t room =
+        bytes_per_milli_ > 0
+            ? static_cast<std::size_t>(bytes_per_milli_ * kPacedChunkMillis)
+            : kFreeChunk;
     const ssize_t n = recv(fd_, buffer, room, MSG_DONTWAIT);
     if (n <= 0) return false;
     if (bytes_per_milli_ > 0) {
@@ -133,9 +120,9 @@ class CallerEnd {
 
  private:
   static constexpr std::size_t kFreeChunk = 64 * 1024;
-  // About 11 ms of the paced line: fine enough that a page prompt is
-  // answered when it would be on a real line.
-  static constexpr std::size_t kPacedChunk = 1024;
+  // A paced chunk: fine enough that a page prompt is answered when it would
+  // be on a real line.
+  static constexpr double kPacedChunkMillis = 11;
   static constexpr int kLimitMs = 30000;
   int fd_;
   double bytes_per_milli_;
@@ -278,11 +265,7 @@ bool PlainRounds(const std::string& text, int rounds, double bytes_per_milli,
 }
 
 int main() {
-  const std::string plain = PlainFile(kFileBytes);
-  std::vector<double> plain_ms, plain_cat_ms;
-  if (!PlainRounds(plain, kRounds, 0, plain_ms, plain_cat_ms)) return 1;
-
-  const std::string ansi = AnsiFile();
+  const std::string ansi = bench::AnsiScreen(kFileBytes, kEndMarker);
   bench::Node node;
   node.Write("SCREEN.ANS", ansi);
   std::vector<double> ansi_ms, ansi_cat_ms;
@@ -292,18 +275,20 @@ int main() {
         CatMillis(node.path() + "/SCREEN.ANS", ansi.size(), 0));
   }
 
-  const std::string paced = PlainFile(kPacedFileBytes);
-  std::vector<double> paced_ms, paced_cat_ms;
-  if (!PlainRounds(paced, kPacedRounds, kPacedBytesPerMilli, paced_ms,
-                   paced_cat_ms)) {
-    return 1;
-  }
-
-  PrintThroughput("1 MiB plain file to the caller (page prompts)", plain.size(),
-                  plain_ms, plain_cat_ms);
   PrintThroughput("1 MiB ANSI screen to the caller", ansi.size(), ansi_ms,
                   ansi_cat_ms);
-  PrintThroughput("128 KiB plain file at 921600 bit/s (page prompts)",
-                  paced.size(), paced_ms, paced_cat_ms);
+
+  for (const PacedLine& line : kPacedLines) {
+    const std::string paced = PlainFile(line.file_bytes);
+    std::vector<double> paced_ms, paced_cat_ms;
+    if (!PlainRounds(paced, line.rounds, line.BytesPerMilli(), paced_ms,
+                     paced_cat_ms)) {
+      return 1;
+    }
+    PrintThroughput(
+        std::to_string(line.file_bytes / 1024) + " KiB plain file at " +
+            std::to_string(line.bits_per_second) + " bit/s (page prompts)",
+        paced.size(), paced_ms, paced_cat_ms);
+  }
   return 0;
 }

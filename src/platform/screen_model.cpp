@@ -89,7 +89,58 @@ void ScreenModel::Write(std::string_view bytes) {
     row_ = kWorkAreaRows;
     wrap_pending_ = false;
   }
-  for (char byte : bytes) Step(static_cast<std::uint8_t>(byte));
+  const auto* byte = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const auto* const end = byte + bytes.size();
+  while (byte < end) {
+    // Runs of glyphs and of CSI parameters are most of what an ANSI screen
+    // holds; they are taken a run at a time, exactly as Step would take
+    // them one by one.
+    if (state_ == State::kGround && IsGlyph(*byte)) {
+      byte = PrintRun(byte, end);
+    } else if (state_ == State::kCsi && *byte >= 0x30 && *byte <= 0x3F &&
+               params_.size() < kMaxParamBytes) {
+      const auto* run = byte;
+      const std::size_t room = kMaxParamBytes - params_.size();
+      while (run < end && *run >= 0x30 && *run <= 0x3F &&
+             static_cast<std::size_t>(run - byte) < room) {
+        ++run;
+      }
+      params_.append(reinterpret_cast<const char*>(byte),
+                     static_cast<std::size_t>(run - byte));
+      byte = run;
+    } else {
+      Step(*byte++);
+    }
+  }
+}
+
+bool ScreenModel::IsGlyph(std::uint8_t byte) {
+  // The controls that Ground acts on rather than prints.
+  if (byte >= 0x20) return true;
+  return byte != 0x00 && byte != 0x07 && byte != 0x08 && byte != 0x09 &&
+         byte != 0x0A && byte != 0x0C && byte != 0x0D && byte != kEsc;
+}
+
+const std::uint8_t* ScreenModel::PrintRun(const std::uint8_t* byte,
+                                          const std::uint8_t* end) {
+  // Nothing in a run of glyphs changes the colour.
+  const Attribute attr = CurrentAttribute();
+  for (; byte < end && IsGlyph(*byte); ++byte) {
+    if (wrap_pending_) {
+      col_ = 1;
+      LineFeed();
+      wrap_pending_ = false;
+    }
+    const int i = Index(row_, col_);
+    cells_[i] = Cell{*byte, attr};
+    dirty_[i] = true;
+    if (col_ < kScreenColumns) {
+      ++col_;
+    } else {
+      wrap_pending_ = true;
+    }
+  }
+  return byte;
 }
 
 void ScreenModel::Step(std::uint8_t byte) {
@@ -235,12 +286,16 @@ void ScreenModel::LineFeed() {
 }
 
 void ScreenModel::ScrollWorkArea() {
-  for (int r = 1; r < kWorkAreaRows; ++r) {
-    for (int c = 1; c <= kScreenColumns; ++c) {
-      cells_[Index(r, c)] = cells_[Index(r + 1, c)];
-      dirty_[Index(r, c)] = dirty_[Index(r + 1, c)];
-    }
-  }
+  // Rows 2 to the last of the work area move up one, damage and all; the
+  // status rows below stay. Whole rows are contiguous in both arrays.
+  std::copy(cells_ + Index(2, 1), cells_ + Index(kWorkAreaRows + 1, 1),
+            cells_ + Index(1, 1));
+  static const Damage kMovedRows = [] {
+    Damage rows;
+    for (int i = 0; i < Index(kWorkAreaRows, 1); ++i) rows.set(i);
+    return rows;
+  }();
+  dirty_ = ((dirty_ >> kScreenColumns) & kMovedRows) | (dirty_ & ~kMovedRows);
   // A terminal fills the new row in a colour of its own choosing, so the
   // renderer has to draw it.
   for (int c = 1; c <= kScreenColumns; ++c) {

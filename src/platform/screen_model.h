@@ -63,6 +63,14 @@ class ScreenModel {
     kStringEscape,        // ESC inside a control string
   };
 
+  using Damage = std::bitset<kScreenRows * kScreenColumns>;
+
+  // Whether Ground prints the byte (rather than acting on it).
+  static bool IsGlyph(std::uint8_t byte);
+  // Prints bytes from `byte` while they are glyphs; returns the first that
+  // is not (or end).
+  const std::uint8_t* PrintRun(const std::uint8_t* byte,
+                               const std::uint8_t* end);
   void Step(std::uint8_t byte);
   void Ground(std::uint8_t byte);
   void Print(std::uint8_t byte);
@@ -77,7 +85,7 @@ class ScreenModel {
   }
 
   Cell cells_[kScreenRows * kScreenColumns];
-  std::bitset<kScreenRows * kScreenColumns> dirty_;
+  Damage dirty_;
   int pending_scrolls_ = 0;
 
   int row_ = 1, col_ = 1;

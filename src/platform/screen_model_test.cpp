@@ -224,7 +224,11 @@ TEST(ScreenModel, BellsAreCounted) {
 TEST(ScreenModel, SplitAnywhereGivesTheSameScreen) {
   const std::string bytes =
       "\x1b[2J\x1b[1;33;44mHi\x1b[0m\x1b]0;t\a\x1b[22;70Hwrap around the "
-      "end\r\n\x1b[s\x1b[3A\x1b[Kx\x1b[u\x1b(B\ty\x1b[1;36mz\x1b[2;2H\x1b[1K";
+      "end\r\n\x1b[s\x1b[3A\x1b[Kx\x1b[u\x1b(B\ty\x1b[1;36mz\x1b[2;2H\x1b[1K"
+      // A parameter string past the length kept is ignored whole, wherever
+      // the pieces cut it.
+      "\x1b[1;31;" +
+      std::string(40, '4') + "mq\x1b[4;4H";
   ScreenModel whole;
   whole.Write(bytes);
   for (std::size_t split = 1; split < bytes.size(); ++split) {
