@@ -51,8 +51,9 @@ void Delete(FaxService& service, std::int32_t n) {
   if (count == 0) return;
   n = 1 + n % count;
   // The sysop deletes the account shown to them as record n.
-  const std::string name = DecodeAccountRecord(Record(before, n)).Name;
-  if (!fuzz::Completes([&] { DeleteAccountRecord(service, n, name); })) {
+  AccountRecord shown;
+  const ChosenAccount chosen = ChooseAccount(n, shown);
+  if (!fuzz::Completes([&] { DeleteAccountRecord(service, chosen); })) {
     fuzz::Finding("deleting an existing record failed");
   }
   std::string expected;
