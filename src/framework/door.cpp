@@ -4,14 +4,13 @@
 
 namespace telvo {
 
+void Door::InstallLine(std::unique_ptr<Line> made) {
+  if (made) made = std::make_unique<CharsetLine>(std::move(made));
+  line().Install(std::move(made));
+}
+
 void Door::OpenLine() {
-  if (!line().Installed()) {
-    std::unique_ptr<Line> made = platform.make_line(caller.ComPort);
-    // Everything the door sends and reads passes the caller's character
-    // set; until one is chosen, bytes go through as they are.
-    if (made) made = std::make_unique<CharsetLine>(std::move(made));
-    line().Install(std::move(made));
-  }
+  if (!line().Installed()) InstallLine(platform.make_line(caller.ComPort));
   line().Open();  // port 0 made no line: there is nothing to open
 }
 

@@ -48,6 +48,10 @@ class Door {
   // The caller's line lives with the output it carries.
   CallerLine& line() { return display.line; }
 
+  // Takes the line the call will use (opened by OpenLine). Everything the door
+  // sends and reads passes the caller's character set; until one is chosen,
+  // bytes go through as they are.
+  void InstallLine(std::unique_ptr<Line> line);
   // Opens the caller's line for a remote call (kept open until ReleaseLine).
   void OpenLine();
   // Gives the line back to the board as it was found, on every ending.

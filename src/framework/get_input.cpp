@@ -1,7 +1,5 @@
 #include "framework/get_input.h"
 
-#include <poll.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -10,6 +8,7 @@
 #include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
 #include "framework/exit_door.h"
+#include "framework/input_wait.h"
 #include "framework/sysop_keys.h"
 #include "lowlevel/delay.h"
 #include "platform/local_backspace.h"
@@ -198,33 +197,19 @@ Outcome LocalKey(Door& door, std::string_view l, std::int32_t now) {
 // input is already waiting.
 void WaitForWork(Door& door, std::int64_t next_second) {
   Clock& clock = door.clock();
-  Console& console = door.console();
-  Line* line = door.display.RemoteLine();
-
   if (door.stop_requested()) return;
-  if (line != nullptr && line->DataReady()) return;
-  const int key_deadline = console.KeyDeadlineMillis();
-  if (key_deadline == 0) return;
   // A NUL from the caller is decided once its scan code's wait runs out.
   const std::int64_t caller_deadline =
-      line != nullptr ? door.caller_keys.WaitMillis(clock.SteadyMillis()) : -1;
+      door.display.RemoteLine() != nullptr
+          ? door.caller_keys.WaitMillis(clock.SteadyMillis())
+          : -1;
   if (caller_deadline == 0) return;
   // A long pass (a port reset, a chat, a shell) may already be in a later
   // second.
   std::int64_t wait = next_second - clock.SteadyMillis();
   if (wait <= 0) return;
-  if (key_deadline > 0 && key_deadline < wait) wait = key_deadline;
   if (caller_deadline > 0 && caller_deadline < wait) wait = caller_deadline;
-
-  pollfd fds[3];
-  std::size_t count = 0;
-  auto watch = [&](int fd) {
-    if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
-  };
-  if (line != nullptr) watch(line->InputFd());
-  watch(console.KeyFd());
-  watch(door.stop_fd);
-  clock.Wait(std::span<pollfd>(fds, count), Clock::Millis(wait));
+  WaitForCallerOrSysop(door, wait);
 }
 
 void ShowStatus(Display& display, std::int16_t mode) {

@@ -100,9 +100,9 @@ void TakeHandedDownLine(Door& door) {
   const CallerInfo& caller = door.caller;
   if (caller.DropFileType != kDoor32Sys || door.line().Installed()) return;
   if (!door.platform.getenv("TELVO_COM1").empty()) return;
-  door.line().Install(MakeHandedDownLine(caller.CommType == kCommTelnet,
-                                         caller.CommHandle,
-                                         door.console().TerminalFd()));
+  door.InstallLine(MakeHandedDownLine(caller.CommType == kCommTelnet,
+                                      caller.CommHandle,
+                                      door.console().TerminalFd()));
 }
 
 void CompleteCallerRecord(CallerInfo& caller) {

@@ -1,10 +1,7 @@
 #include "service/typed_upload.h"
 
-#include <poll.h>
-
 #include <algorithm>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +10,7 @@
 #include "framework/carrier_lost.h"
 #include "framework/clock_seconds.h"
 #include "framework/get_input.h"
+#include "framework/input_wait.h"
 #include "framework/pauses.h"
 #include "framework/sysop_keys.h"
 #include "screen/markup.h"
@@ -62,28 +60,6 @@ class CallLimits {
   std::int32_t last_refresh_ = -1;
 };
 
-// Blocks until the caller's line or the sysop's keyboard has something, the
-// board asks to stop, or a second has passed for the clock-driven checks.
-void WaitForInput(Door& door, std::int64_t limit_millis) {
-  Line* line = door.display.RemoteLine();
-  if (line != nullptr && line->DataReady()) return;
-  Console& console = door.console();
-  const int key_deadline = console.KeyDeadlineMillis();
-  if (key_deadline == 0) return;
-  if (key_deadline > 0 && key_deadline < limit_millis) {
-    limit_millis = key_deadline;
-  }
-  pollfd fds[3];
-  std::size_t count = 0;
-  auto watch = [&](int fd) {
-    if (fd >= 0) fds[count++] = pollfd{fd, POLLIN, 0};
-  };
-  if (line != nullptr) watch(line->InputFd());
-  watch(console.KeyFd());
-  watch(door.stop_fd);
-  door.clock().Wait(std::span<pollfd>(fds, count), Clock::Millis(limit_millis));
-}
-
 // The finished lines as the caller sent them, each on a line of its own, in
 // one piece per pass: a paste is echoed without a round trip per character.
 void EchoLines(Display& display, const std::vector<std::string>& lines,
@@ -132,7 +108,7 @@ CaptureState Capture(Door& door, TextCapture& capture) {
     }
     EchoLines(door.display, capture.lines(), echoed);
     if (capture.state() != CaptureState::kTaking) return capture.state();
-    WaitForInput(door, kPassMillis);
+    WaitForCallerOrSysop(door, kPassMillis);
   }
 }
 
@@ -157,7 +133,7 @@ void DiscardRestOfPaste(Door& door) {
     }
     const std::int64_t quiet = clock.SteadyMillis() - quiet_since;
     if (quiet >= kQuietMillis) return;
-    WaitForInput(door, kQuietMillis - quiet);
+    WaitForCallerOrSysop(door, kQuietMillis - quiet);
   }
 }
 
