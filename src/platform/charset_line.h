@@ -39,6 +39,14 @@ class CharsetLine final : public Line {
     return Inner().CarrierGoneWithoutReading();
   }
   void SetDtr(bool raised) override { Inner().SetDtr(raised); }
+  bool ReopensWhenIdle() const override { return line_->ReopensWhenIdle(); }
+  // The caller's pause holds back the sends of the line underneath.
+  void ArmPauseWatch(PauseWatch watch) override {
+    line_->ArmPauseWatch(std::move(watch));
+  }
+  bool PauseWatchArmed() const override { return line_->PauseWatchArmed(); }
+  void DropHeldOutput() override { line_->DropHeldOutput(); }
+  bool DropsHeldOutput() const override { return line_->DropsHeldOutput(); }
   int InputFd() const override { return line_->InputFd(); }
   int ChildInputFd() const override { return line_->ChildInputFd(); }
   int ChildOutputFd() const override { return line_->ChildOutputFd(); }

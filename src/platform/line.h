@@ -61,13 +61,19 @@ class Line {
   void DisarmCarrierWatch() { watch_ = nullptr; }
   bool CarrierWatchArmed() const { return static_cast<bool>(watch_); }
 
-  void ArmPauseWatch(PauseWatch watch) { pause_watch_ = std::move(watch); }
-  bool PauseWatchArmed() const { return static_cast<bool>(pause_watch_); }
+  // Virtual, like DropHeldOutput, so that a layer over a line can hand them
+  // to the line underneath, which is the one that holds output back.
+  virtual void ArmPauseWatch(PauseWatch watch) {
+    pause_watch_ = std::move(watch);
+  }
+  virtual bool PauseWatchArmed() const {
+    return static_cast<bool>(pause_watch_);
+  }
   // The call is ending: from now on output that the caller's XOFF holds back
   // is dropped instead of waited for, so a paused caller never holds the
   // node. Output that is not held back still goes out.
-  void DropHeldOutput() { drop_held_output_ = true; }
-  bool DropsHeldOutput() const { return drop_held_output_; }
+  virtual void DropHeldOutput() { drop_held_output_ = true; }
+  virtual bool DropsHeldOutput() const { return drop_held_output_; }
 
  protected:
   // Called by implementations when a receive or send finds the carrier gone.
