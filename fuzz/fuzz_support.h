@@ -81,9 +81,10 @@ inline std::string_view AsText(const std::uint8_t* data, std::size_t size) {
 }
 
 // Runs one step of the door over fuzzed input. The ways a damaged file may end
-// the call (a run-time error for the reporter, a drop file too short, the
-// silent end of a caller already gone) give false; anything else thrown is a
-// fault and escapes to libFuzzer.
+// the call (a run-time error for the reporter, a drop file too short or
+// naming a line the door cannot take, the silent end of a caller already
+// gone) give false; anything else thrown is a fault and escapes to
+// libFuzzer.
 template <class Step>
 bool Completes(Step&& step) {
   try {
@@ -92,6 +93,8 @@ bool Completes(Step&& step) {
   } catch (const RunTimeError&) {
     return false;
   } catch (const DropFileTooShort&) {
+    return false;
+  } catch (const UnsupportedCommType&) {
     return false;
   } catch (const DoorEnd&) {
     return false;

@@ -28,6 +28,7 @@ enum DropFileType : std::int16_t {
   kUserinfoDat = 8,
   kGtuserBbs = 9,
   kDoor32Sys = 10,
+  kBbsdevDrp = 11,
 };
 
 // A number the door only carries from the board's file back to it, never
@@ -58,8 +59,9 @@ struct CallerInfo {
   std::int16_t ErrorCorrected = 0;  // nonzero = true
   std::int16_t NodeNumber = 0;
   CarriedNumber DataBits = 0;
-  // DOOR32.SYS hands the connection over itself: how (0 local, 1 serial,
-  // 2 telnet) and on which descriptor (-1 when the caller is on stdio).
+  // DOOR32.SYS and BBSDEV.DRP hand the connection over themselves: how
+  // (0 local, 1 serial, 2 telnet, 3 a plain socket or stdio) and on which
+  // descriptor (-1 when the caller is on stdio).
   std::int16_t CommType = 0;
   std::int32_t CommHandle = 0;
 

@@ -14,6 +14,7 @@ constexpr NameTest kEndings[] = {
     {"PCBOARD.SYS", kPcboardSys},   {"USERS.SYS", kUsersSys},
     {"DOOR.SYS", kDoorSys},         {"DOOR32.SYS", kDoor32Sys},
     {"CALLINFO.BBS", kCallinfoBbs}, {"CHAIN.TXT", kChainTxt},
+    {"BBSDEV.DRP", kBbsdevDrp},
 };
 constexpr NameTest kLaterEndings[] = {
     {"SFDOORS.DAT", kSfdoorsDat},

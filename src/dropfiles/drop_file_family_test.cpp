@@ -27,6 +27,8 @@ TEST(DropFileFamily, ChosenByTheEndOfThePath) {
       {"/BBS/DOOR32.SYS", kDoor32Sys},
       {"/BBS/NODE1/MYDOOR32.SYS", kDoor32Sys},
       {"/BBS/DOOR32.SYS.BAK", kNoDropFile},
+      {"/BBS/TEMP/NODE1/BBSDEV.DRP", kBbsdevDrp},
+      {"/BBS/BBSDEV.DRP.OLD", kNoDropFile},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FamilyOfPath(c.path), c.family) << c.path;

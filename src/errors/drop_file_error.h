@@ -17,4 +17,13 @@ struct DropFileTooShort {
   int colour = -1;
 };
 
+// A drop file that hands the door a kind of connection it cannot take (a
+// serial port it would have to drive itself) is a configuration error: the
+// framework names the kind and the kinds it can take, and the call ends with
+// status 0.
+struct UnsupportedCommType {
+  std::string comm_type;  // as the drop file names it
+  std::string supported;  // "local, stdio or socket"
+};
+
 }  // namespace telvo

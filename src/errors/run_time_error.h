@@ -15,6 +15,7 @@ namespace telvo {
 enum ErrorNumber : std::int16_t {
   kErrIllegalFunctionCall = 5,
   kErrOverflow = 6,
+  kErrTypeMismatch = 13,
   kErrOutOfStringSpace = 14,
   kErrFileNotFound = 53,
   kErrDeviceIo = 57,

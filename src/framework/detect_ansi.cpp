@@ -11,6 +11,11 @@ void DetectAnsi(Door& door) {
     return;
   }
   if (!door.line()) return;  // a remote call with no port: nobody to ask
+  // A BBSDEV.DRP says whether the terminal speaks ANSI; only a yes is checked.
+  if (caller.DropFileType == kBbsdevDrp && caller.HasAnsi == 0) {
+    door.UseCharacterSet(ChooseCharacterSet(door, false, 0));
+    return;
+  }
   Line& line = *door.line();
   Clock& clock = door.clock();
   // Both questions share the one limit, so a terminal that answers only the

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "dropfiles/bbsdev_drp.h"
 #include "dropfiles/callinfo.h"
 #include "dropfiles/chain_txt.h"
 #include "dropfiles/door32_sys.h"
@@ -58,6 +59,8 @@ void ReadDropFile(Door& door, DropFileType family, const LocalTime& now) {
         return GetGtuser(caller, now);
       case kDoor32Sys:
         return GetDoor32Sys(caller, now);
+      case kBbsdevDrp:
+        return GetBbsdevDrp(caller, now, door.clock().UtcSeconds());
       default:
         throw RunTimeError(kErrIllegalFunctionCall,
                            "no reader for the drop file " + caller.DropFilePath);
@@ -93,6 +96,7 @@ bool WriteDropFileBack(Door& door) {
       case kChainTxt:
       case kGtuserBbs:
       case kDoor32Sys:
+      case kBbsdevDrp:
         return true;  // read-only families: the board expects nothing back
       default:
         return false;

@@ -31,4 +31,16 @@ void HandleUnreadableDropFile(Door& door, const DropFileTooShort& failure) {
   throw DoorEnd{0};
 }
 
+void HandleUnsupportedCommType(Door& door, const UnsupportedCommType& failure) {
+  Console& console = door.console();
+  console.Bell();
+  console.Write(
+      "\r\nConfiguration error!  The drop file names the communications "
+      "type \"" +
+      failure.comm_type + "\".\r\nThis door supports the types " +
+      failure.supported + ".\r\n");
+  DelaySeconds(door.clock(), 2);
+  throw DoorEnd{0};
+}
+
 }  // namespace telvo

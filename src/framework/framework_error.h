@@ -15,4 +15,9 @@ namespace telvo {
 // "Error reading " and the path, a beep and a pause: the drop file is too short.
 [[noreturn]] void HandleUnreadableDropFile(Door& door, const DropFileTooShort& failure);
 
+// "Configuration error!", the kind of connection the drop file named and the
+// kinds the door takes, on the local screen; the call ends with status 0.
+[[noreturn]] void HandleUnsupportedCommType(Door& door,
+                                            const UnsupportedCommType& failure);
+
 }  // namespace telvo

@@ -1,5 +1,6 @@
 #include "framework/init_door.h"
 
+#include "dropfiles/bbsdev_drp.h"
 #include "dropfiles/door32_sys.h"
 #include "dropfiles/drop_file_family.h"
 #include "dropfiles/numbers.h"
@@ -94,11 +95,14 @@ void ReadGtuserLines(Door& door) {
   if (caller.NodeNumber <= 0) caller.NodeNumber = 1;
 }
 
-// A DOOR32.SYS names the connection itself, so its descriptor chooses the
-// line; a TELVO_COM1 of the sysop's still wins, as for every other family.
+// A DOOR32.SYS or BBSDEV.DRP names the connection itself, so its descriptor
+// chooses the line; a TELVO_COM1 of the sysop's still wins, as for every other
+// family.
 void TakeHandedDownLine(Door& door) {
   const CallerInfo& caller = door.caller;
-  if (caller.DropFileType != kDoor32Sys || door.line().Installed()) return;
+  const bool handed_down =
+      caller.DropFileType == kDoor32Sys || caller.DropFileType == kBbsdevDrp;
+  if (!handed_down || door.line().Installed()) return;
   if (!door.platform.getenv("TELVO_COM1").empty()) return;
   door.InstallLine(MakeHandedDownLine(caller.CommType == kCommTelnet,
                                       caller.CommHandle,
@@ -136,6 +140,10 @@ void InitDoor(Door& door) {
     const DropFileType family = FamilyOfPath(caller.DropFilePath);
     if (family == kNoDropFile) UnknownDropFile(door);
     if (family == kGtuserBbs) ReadGtuserLines(door);
+    // A board that writes BBSDEV.DRP says where through the environment.
+    const std::string drp =
+        door.platform.getenv(std::string(kBbsdevDrpVariable));
+    if (family == kBbsdevDrp && !drp.empty()) caller.DropFilePath = drp;
     ReadDropFile(door, family, now);
     CompleteCallerRecord(caller);
 

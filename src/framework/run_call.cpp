@@ -15,6 +15,8 @@ int RunCall(Door& door, const std::function<void(Door&)>& call) {
       HandleRunTimeError(door, error);
     } catch (const DropFileTooShort& failure) {
       HandleUnreadableDropFile(door, failure);
+    } catch (const UnsupportedCommType& failure) {
+      HandleUnsupportedCommType(door, failure);
     } catch (const std::bad_alloc&) {
       HandleRunTimeError(door, RunTimeError(7, "out of memory"));
     } catch (const std::exception& failure) {

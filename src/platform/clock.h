@@ -1,5 +1,6 @@
 #pragma once
-// The door's view of time: the local time of day and date, a steady count for
+// The door's view of time: the local time of day and date, the same instant
+// in UTC, a steady count for
 // measuring spans (it never jumps at midnight or when the wall clock is set),
 // and the one place where the door blocks: waiting for input on a set of
 // descriptors until a deadline. A test clock advances instantly instead of
@@ -28,6 +29,9 @@ class Clock {
   virtual ~Clock() = default;
 
   virtual LocalTime Now() = 0;
+  // Seconds since 1970-01-01 00:00 UTC on the wall clock, for comparing with
+  // a time that a board wrote in UTC.
+  virtual std::int64_t UtcSeconds() = 0;
   // Milliseconds on a steady count that only ever moves forward.
   virtual std::int64_t SteadyMillis() = 0;
   // Blocks until one of the descriptors is ready or the timeout passes, like

@@ -34,6 +34,10 @@ LocalTime FakeClock::Now() {
                    static_cast<int>(steady_ms_ % 1000)};
 }
 
+std::int64_t FakeClock::UtcSeconds() {
+  return start_seconds_ + steady_ms_ / 1000 - utc_offset_;
+}
+
 void FakeClock::Set(LocalTime time) {
   const std::int64_t now = start_seconds_ + steady_ms_ / 1000;
   steady_ms_ += std::max<std::int64_t>(0, ToSeconds(time) - now) * 1000;

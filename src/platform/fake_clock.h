@@ -16,6 +16,8 @@ class FakeClock : public Clock {
   explicit FakeClock(LocalTime start = {2026, 12, 12, 10, 0, 0});
 
   LocalTime Now() override;
+  // The wall clock less the UTC offset (none unless SetUtcOffset).
+  std::int64_t UtcSeconds() override;
   std::int64_t SteadyMillis() override { return steady_ms_; }
   int Wait(std::span<pollfd> fds, Millis timeout) override;
 
@@ -28,6 +30,10 @@ class FakeClock : public Clock {
   // The wall clock alone is put forward or back, as at a change to or from
   // summer time or when the clock is set; the steady count does not move.
   void ShiftWall(std::chrono::seconds shift);
+  // How far the local time runs ahead of UTC (negative west of Greenwich).
+  void SetUtcOffset(std::chrono::seconds offset) {
+    utc_offset_ = offset.count();
+  }
   // Runs action once the clock reaches `after` from now (for example, a
   // caller who types a key 100 seconds into a wait).
   void At(Millis after, std::function<void()> action);
@@ -41,6 +47,7 @@ class FakeClock : public Clock {
   void RunDueEvents();
 
   std::int64_t start_seconds_;  // seconds since 1970 of the start, local
+  std::int64_t utc_offset_ = 0;
   std::int64_t steady_ms_ = 0;
   Millis waited_{0};
   int idle_waits_ = 0;

@@ -30,5 +30,17 @@ TEST(FakeClock, WaitJumpsToDeadlineOrFirstEventWithoutSleeping) {
   close(fds[1]);
 }
 
+TEST(FakeClock, UtcRunsWithTheWallClockLessTheOffset) {
+  FakeClock clock({2026, 12, 12, 10, 0, 0});
+  const std::int64_t utc = 1797069600;  // 2026-12-12 10:00:00 UTC
+  EXPECT_EQ(clock.UtcSeconds(), utc);
+  clock.Advance(milliseconds(90500));
+  EXPECT_EQ(clock.UtcSeconds(), utc + 90);
+  // Local time an hour ahead of UTC: the same wall reading is an hour
+  // earlier in UTC.
+  clock.SetUtcOffset(std::chrono::hours(1));
+  EXPECT_EQ(clock.UtcSeconds(), utc + 90 - 3600);
+}
+
 }  // namespace
 }  // namespace telvo

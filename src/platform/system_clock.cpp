@@ -19,6 +19,12 @@ LocalTime SystemClock::Now() {
                    static_cast<int>(now.tv_nsec / 1000000)};
 }
 
+std::int64_t SystemClock::UtcSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<std::int64_t>(now.tv_sec);
+}
+
 std::int64_t SystemClock::SteadyMillis() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
