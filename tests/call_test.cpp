@@ -24,11 +24,12 @@ class CallTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name, node / name);
+      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
+                                 node / name);
     }
     WriteDoorSys();
-    node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop", "TXT",
-                                       "503", "206", "360"}));
+    node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop",
+                                       "TXT", "503", "206", "360"}));
   }
 
   void WriteDoorSys() {
@@ -40,7 +41,8 @@ class CallTest : public ::testing::Test {
   // Starts a call and answers the start-up screens up to the menu.
   std::unique_ptr<DoorProcess> CallToMenu() {
     auto door = std::make_unique<DoorProcess>(
-        node.path(), DoorOptions{.arguments = {"TELVO.CFG"}, .environment = {}});
+        node.path(),
+        DoorOptions{.arguments = {"TELVO.CFG"}, .environment = {}});
     EXPECT_TRUE(door->CallerSees("Online Faxing Provided By:"));
     EXPECT_TRUE(door->CallerSees(kPause));
     door->CallerTypes("\r");
@@ -77,7 +79,8 @@ TEST_F(CallTest, MenuBarAndColourToggle) {
   ASSERT_TRUE(door->PumpUntil([&] { return screen.BackgroundAt(5, 28) == 7; }));
   EXPECT_EQ(screen.BackgroundAt(4, 28), 6);
   door->CallerTypes(std::string("\0H\0H", 4));
-  ASSERT_TRUE(door->PumpUntil([&] { return screen.BackgroundAt(11, 28) == 7; }));
+  ASSERT_TRUE(
+      door->PumpUntil([&] { return screen.BackgroundAt(11, 28) == 7; }));
 
   // "2" turns colour off: the menu comes back white on black.
   door->CallerTypes("2");
@@ -92,7 +95,8 @@ TEST_F(CallTest, MenuBarAndColourToggle) {
 }
 
 TEST_F(CallTest, InstructionsPageByPage) {
-  const std::vector<std::string> instructions = ReadTextLines(node / "INSTRUCT.TXT");
+  const std::vector<std::string> instructions =
+      ReadTextLines(node / "INSTRUCT.TXT");
   ASSERT_GT(instructions.size(), 42u);
   // Line 21 ends the first page; line 23 is on the second.
   const std::string last_of_first = instructions[20].substr(0, 40);

@@ -32,13 +32,16 @@ void ConnectOnLoopback(int ends[2]) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t length = sizeof address;
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+  if (listener < 0 ||
+      bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
       listen(listener, 1) != 0 ||
-      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) !=
+          0) {
     throw std::runtime_error("loopback listener");
   }
   ends[0] = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (ends[0] < 0 || connect(ends[0], reinterpret_cast<sockaddr*>(&address), length) != 0) {
+  if (ends[0] < 0 ||
+      connect(ends[0], reinterpret_cast<sockaddr*>(&address), length) != 0) {
     throw std::runtime_error("loopback connect");
   }
   ends[1] = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -73,7 +76,8 @@ DoorProcess::DoorProcess(std::string node_dir, DoorOptions options)
   std::string console_path = "none";
   if (options_.console) {
     console_fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (console_fd_ < 0 || grantpt(console_fd_) != 0 || unlockpt(console_fd_) != 0) {
+    if (console_fd_ < 0 || grantpt(console_fd_) != 0 ||
+        unlockpt(console_fd_) != 0) {
       throw std::runtime_error("posix_openpt");
     }
     console_path = ptsname(console_fd_);
@@ -81,18 +85,21 @@ DoorProcess::DoorProcess(std::string node_dir, DoorOptions options)
     console_modes_at_start_ = ConsoleModes();
   }
 
-  std::vector<std::string> env_text = {"PATH=/usr/bin:/bin", "HOME=/tmp", "TERM=xterm"};
+  std::vector<std::string> env_text = {"PATH=/usr/bin:/bin", "HOME=/tmp",
+                                       "TERM=xterm"};
   // getenv finds the first of two: a console the test names wins.
   if (!options_.environment.contains("TELVO_CONSOLE")) {
     env_text.push_back("TELVO_CONSOLE=" + console_path);
   }
   if (options_.caller_line && !options_.caller_line_value.empty()) {
-    env_text.push_back("TELVO_COM" + std::to_string(options_.caller_port) + "=" +
-                       options_.caller_line_value);
+    env_text.push_back("TELVO_COM" + std::to_string(options_.caller_port) +
+                       "=" + options_.caller_line_value);
   }
-  for (const auto& [name, value] : options_.environment) env_text.push_back(name + "=" + value);
+  for (const auto& [name, value] : options_.environment)
+    env_text.push_back(name + "=" + value);
   std::vector<std::string> arg_text = {TELVO_PROGRAM};
-  arg_text.insert(arg_text.end(), options_.arguments.begin(), options_.arguments.end());
+  arg_text.insert(arg_text.end(), options_.arguments.begin(),
+                  options_.arguments.end());
   std::vector<char*> argv, envp;
   for (std::string& a : arg_text) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -165,7 +172,8 @@ void DoorProcess::PumpOnce(int wait_ms) {
   }
 }
 
-bool DoorProcess::PumpUntil(const std::function<bool()>& condition, int limit_ms) {
+bool DoorProcess::PumpUntil(const std::function<bool()>& condition,
+                            int limit_ms) {
   const std::int64_t deadline = NowMs() + limit_ms;
   while (!condition()) {
     std::int64_t left = deadline - NowMs();
@@ -193,7 +201,8 @@ void DoorProcess::CallerTypes(std::string_view bytes) {
 }
 
 void DoorProcess::SysopTypes(std::string_view bytes) {
-  if (console_fd_ >= 0) [[maybe_unused]] ssize_t n = write(console_fd_, bytes.data(), bytes.size());
+  if (console_fd_ >= 0) [[maybe_unused]]
+    ssize_t n = write(console_fd_, bytes.data(), bytes.size());
 }
 
 void DoorProcess::CallerHangsUp() {
@@ -231,7 +240,8 @@ int DoorProcess::WaitForExit(int limit_ms) {
   }
   // Whatever the door wrote last is still in the pipes.
   PumpOnce(0);
-  exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  exit_status_ =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return exit_status_;
 }
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "console_client/attach_session.h"
-#include "platform/console_address.h"
 #include "console_client/node_list.h"
+#include "platform/console_address.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
-// The one record that describes the caller and the call: filled by the reader of
-// the board's drop-file family, read everywhere, written back by the writer of
-// the same family. Besides what the door uses it carries every drop-file item a
-// writer must reproduce, so the board gets back its file changed only where the
-// call changed something.
+// The one record that describes the caller and the call: filled by the reader
+// of the board's drop-file family, read everywhere, written back by the writer
+// of the same family. Besides what the door uses it carries every drop-file
+// item a writer must reproduce, so the board gets back its file changed only
+// where the call changed something.
 //
 // Flags follow the board files' convention: -1/0 flags hold -1 for true, 1/0
 // flags hold 1 (noted per field).
@@ -55,7 +55,7 @@ struct CallerInfo {
   std::int16_t ComPort = 0;  // 1-4; 0 = none
   std::string ComPortName;
   std::int16_t ComIrq = 0;
-  std::int16_t LocalMode = 0;  // 1/0
+  std::int16_t LocalMode = 0;       // 1/0
   std::int16_t ErrorCorrected = 0;  // nonzero = true
   std::int16_t NodeNumber = 0;
   CarriedNumber DataBits = 0;
@@ -126,7 +126,8 @@ struct CallerInfo {
   CarriedNumber CallinfoLine16 = 0;
   std::string SfdoorsLine9, SfdoorsAnsiText, SfdoorsLine17, SfdoorsLine18;
   std::string SfdoorsLine19, SfdoorsLine20, SfdoorsLine22, SfdoorsLine23;
-  CarriedNumber SfdoorsLine8 = 0, SfdoorsLine16 = 0, SfdoorsLine25 = 0, SfdoorsLine27 = 0;
+  CarriedNumber SfdoorsLine8 = 0, SfdoorsLine16 = 0, SfdoorsLine25 = 0,
+                SfdoorsLine27 = 0;
   // A remote call has a caller on the line; a local one (LocalMode 1) never
   // sends to the port nor reads from it.
   bool IsRemote() const { return LocalMode == 0; }

@@ -29,7 +29,8 @@ DropFileType FamilyOfPath(std::string_view path) {
     if (path.ends_with(test.name)) return test.family;
   }
   // DORINFO1.DEF, DORINFOA.DEF and DORINFO.DEF alike: "DORINFO" in the last 12.
-  std::string_view tail = path.size() > 12 ? path.substr(path.size() - 12) : path;
+  std::string_view tail =
+      path.size() > 12 ? path.substr(path.size() - 12) : path;
   if (tail.find("DORINFO") != std::string_view::npos) return kDorinfoDef;
   for (const NameTest& test : kLaterEndings) {
     if (path.ends_with(test.name)) return test.family;
@@ -38,7 +39,8 @@ DropFileType FamilyOfPath(std::string_view path) {
 }
 
 std::string DoorSysBesideUserinfo(std::string_view userinfo_path) {
-  std::string_view directory = userinfo_path.substr(0, userinfo_path.size() - 12);
+  std::string_view directory =
+      userinfo_path.substr(0, userinfo_path.size() - 12);
   return std::string(directory) + "DOOR.SYS";
 }
 

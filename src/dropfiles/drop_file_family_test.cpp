@@ -23,7 +23,8 @@ TEST(DropFileFamily, ChosenByTheEndOfThePath) {
       {"/BBS/SFDOORS.DAT", kSfdoorsDat},
       {"/BBS/USERINFO.DAT", kUserinfoDat},
       {"/BBS/GTUSER.BBS", kGtuserBbs},
-      {"/BBS/door.sys", kNoDropFile},  // the path is upper-cased before the test
+      {"/BBS/door.sys",
+       kNoDropFile},  // the path is upper-cased before the test
       {"/BBS/DOOR32.SYS", kDoor32Sys},
       {"/BBS/NODE1/MYDOOR32.SYS", kDoor32Sys},
       {"/BBS/DOOR32.SYS.BAK", kNoDropFile},
@@ -33,7 +34,8 @@ TEST(DropFileFamily, ChosenByTheEndOfThePath) {
   for (const Case& c : cases) {
     EXPECT_EQ(FamilyOfPath(c.path), c.family) << c.path;
   }
-  EXPECT_EQ(DoorSysBesideUserinfo("/BBS/NODE2/USERINFO.DAT"), "/BBS/NODE2/DOOR.SYS");
+  EXPECT_EQ(DoorSysBesideUserinfo("/BBS/NODE2/USERINFO.DAT"),
+            "/BBS/NODE2/DOOR.SYS");
 }
 
 }  // namespace

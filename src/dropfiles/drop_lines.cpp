@@ -4,7 +4,8 @@
 
 namespace telvo {
 
-DropLines::DropLines(std::string path, std::vector<std::string> lines, bool trim)
+DropLines::DropLines(std::string path, std::vector<std::string> lines,
+                     bool trim)
     : path_(std::move(path)), lines_(std::move(lines)) {
   if (!trim) return;
   for (std::string& line : lines_) line = Trim(line);

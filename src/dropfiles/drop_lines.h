@@ -24,7 +24,9 @@ class DropLines {
   const std::string& Text(int number) const;
   std::int16_t Int16(int number) const { return Converted(number, &ToInt16); }
   std::int32_t Int32(int number) const { return Converted(number, &ToInt32); }
-  CarriedNumber Carried(int number) const { return Converted(number, &ToInt64); }
+  CarriedNumber Carried(int number) const {
+    return Converted(number, &ToInt64);
+  }
   // Only an upper-case Y by itself is yes.
   bool Yes(int number) const { return Text(number) == "Y"; }
 

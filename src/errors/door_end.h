@@ -1,6 +1,6 @@
 #pragma once
-// The call ends by throwing DoorEnd, which unwinds to main with the exit status;
-// destructors on the way release the line and restore both terminals.
+// The call ends by throwing DoorEnd, which unwinds to main with the exit
+// status; destructors on the way release the line and restore both terminals.
 // It deliberately does not derive from std::exception, so that no handler for
 // ordinary failures can swallow the end of the call.
 

@@ -1,8 +1,9 @@
 #pragma once
-// A run-time failure (file not found, input past end, overflow ...) travels as an
-// exception carrying its error number and location. The innermost module that
-// owns a trap tags it on the way out; the call's top level then hands it to the
-// trap's handler (the error reporter, with or without the framework's banner).
+// A run-time failure (file not found, input past end, overflow ...) travels as
+// an exception carrying its error number and location. The innermost module
+// that owns a trap tags it on the way out; the call's top level then hands it
+// to the trap's handler (the error reporter, with or without the framework's
+// banner).
 
 #include <cstdint>
 #include <exception>
@@ -37,13 +38,15 @@ enum class ErrorTrap {
 
 class RunTimeError : public std::exception {
  public:
-  RunTimeError(std::int16_t number, std::string detail, std::int16_t location = 0)
+  RunTimeError(std::int16_t number, std::string detail,
+               std::int16_t location = 0)
       : number_(number), location_(location), detail_(std::move(detail)) {}
 
   std::int16_t number() const { return number_; }
   std::int16_t location() const { return location_; }
   ErrorTrap trap() const { return trap_; }
-  // What went wrong in words a sysop can act on (the file and the system's reason).
+  // What went wrong in words a sysop can act on (the file and the system's
+  // reason).
   const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return detail_.c_str(); }
 

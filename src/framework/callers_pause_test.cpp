@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "errors/door_end.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
-#include "errors/door_end.h"
 #include "screen/markup.h"
 #include "testing/test_door.h"
 

@@ -6,7 +6,9 @@ namespace telvo {
 namespace {
 
 Environment WithIrq(std::string value) {
-  return [value](const std::string& name) { return name == "IRQ" ? value : std::string(); };
+  return [value](const std::string& name) {
+    return name == "IRQ" ? value : std::string();
+  };
 }
 
 TEST(CommandLine, ArgumentsBecomeOneUpperCasedText) {
@@ -36,7 +38,8 @@ TEST(CommandLine, ConfigurationPathAndInterruptLine) {
     SCOPED_TRACE(c.arguments);
     EXPECT_EQ(ConfigurationPath(c.arguments), c.path);
     std::int16_t irq = 0;
-    EXPECT_EQ(InterruptLine(c.arguments, WithIrq(c.irq_variable), irq), c.has_irq);
+    EXPECT_EQ(InterruptLine(c.arguments, WithIrq(c.irq_variable), irq),
+              c.has_irq);
     EXPECT_EQ(irq, c.irq);
   }
 }

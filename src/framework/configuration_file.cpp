@@ -14,7 +14,8 @@ void ConfigurationFile::Load(const std::string& path) {
 
 std::string ConfigurationFile::ReadLine() {
   if (AtEnd()) {
-    throw RunTimeError(kErrInputPastEnd, "configuration file " + path_ + " has too few lines");
+    throw RunTimeError(kErrInputPastEnd,
+                       "configuration file " + path_ + " has too few lines");
   }
   return Trim(lines_[next_++]);
 }

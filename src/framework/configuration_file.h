@@ -14,7 +14,8 @@ class ConfigurationFile {
   void Load(const std::string& path);
 
   bool AtEnd() const { return next_ >= lines_.size(); }
-  // The next line, trimmed of blanks; past the end it is an "Input Past End" error.
+  // The next line, trimmed of blanks; past the end it is an "Input Past End"
+  // error.
   std::string ReadLine();
 
   const std::string& path() const { return path_; }

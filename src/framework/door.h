@@ -1,8 +1,8 @@
 #pragma once
 // One call, one object: the caller record, the output state and the framework's
-// own fields live in a Door that every framework procedure reaches by reference.
-// The machine itself (line, console, clock, programs, environment) comes in
-// through DoorPlatform, so a test can run a whole call against fakes.
+// own fields live in a Door that every framework procedure reaches by
+// reference. The machine itself (line, console, clock, programs, environment)
+// comes in through DoorPlatform, so a test can run a whole call against fakes.
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +36,8 @@ struct DoorPlatform {
 class Door {
  public:
   explicit Door(DoorPlatform platform)
-      : platform(std::move(platform)), display(caller, this->platform.console, this->platform.clock) {}
+      : platform(std::move(platform)),
+        display(caller, this->platform.console, this->platform.clock) {}
   ~Door() { ReleaseLine(); }
 
   Door(const Door&) = delete;

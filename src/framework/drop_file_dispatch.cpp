@@ -20,7 +20,8 @@ namespace {
 
 // A board that names USERINFO.DAT leaves a DOOR.SYS beside it; that DOOR.SYS
 // is what is read first and what goes back. The configured path is kept.
-void OnDoorSysBesideUserinfo(CallerInfo& caller, const std::function<void()>& action) {
+void OnDoorSysBesideUserinfo(CallerInfo& caller,
+                             const std::function<void()>& action) {
   const std::string userinfo = caller.DropFilePath;
   caller.DropFilePath = DoorSysBesideUserinfo(userinfo);
   try {
@@ -62,8 +63,9 @@ void ReadDropFile(Door& door, DropFileType family, const LocalTime& now) {
       case kBbsdevDrp:
         return GetBbsdevDrp(caller, now, door.clock().UtcSeconds());
       default:
-        throw RunTimeError(kErrIllegalFunctionCall,
-                           "no reader for the drop file " + caller.DropFilePath);
+        throw RunTimeError(
+            kErrIllegalFunctionCall,
+            "no reader for the drop file " + caller.DropFilePath);
     }
   });
 }

@@ -31,13 +31,17 @@ void SayGoodbye(Door& door) {
 
   NewLines(display, 1);
   std::string thanks = "Thank you for using ^" + door_name + "^";
-  if (!ansi) thanks = CentringBlanks(("Thank YOU FOR USING " + door_name).size()) + thanks;
+  if (!ansi)
+    thanks =
+        CentringBlanks(("Thank YOU FOR USING " + door_name).size()) + thanks;
   PrintMarkup(display, thanks, {.fg = 14, .newline = true, .centre = ansi});
 
   NewLines(display, 1);
   const std::string bbs = Trim(door.BbsName);
   std::string wait = "Please wait while |" + bbs + "| reloads.";
-  if (!ansi) wait = CentringBlanks(("PLEASE WAIT WHILE " + bbs + " RELOADS.").size()) + wait;
+  if (!ansi)
+    wait = CentringBlanks(("PLEASE WAIT WHILE " + bbs + " RELOADS.").size()) +
+           wait;
   PrintMarkup(display, wait, {.fg = 11, .centre = ansi});
   PrintMarkup(display, std::string_view(" "), {.fg = 15, .newline = true});
 }
@@ -95,8 +99,9 @@ void ExitDoor(Door& door, DoorExit how) {
       if (door.caller.IsRemote() && door.line()) HangUp(door);
     }
     if (door.PendingError != 0) {
-      AppendErrorLog(ErrorLogLine(ErrorLogForm::kPendingAtExit, door.PendingError,
-                                  door.PendingErrorLocation, door.clock().Now()));
+      AppendErrorLog(ErrorLogLine(ErrorLogForm::kPendingAtExit,
+                                  door.PendingError, door.PendingErrorLocation,
+                                  door.clock().Now()));
     }
     door.ReleaseLine();
     throw DoorEnd{status};

@@ -25,9 +25,11 @@ void HandleRunTimeError(Door& door, const RunTimeError& error) {
 void HandleUnreadableDropFile(Door& door, const DropFileTooShort& failure) {
   Console& console = door.console();
   console.Bell();
-  if (failure.colour >= 0) console.SetAttribute(ColourAttribute(failure.colour, 0));
+  if (failure.colour >= 0)
+    console.SetAttribute(ColourAttribute(failure.colour, 0));
   console.Write("\r\nError reading " + failure.path);
-  PauseSeconds(door.clock(), console, static_cast<std::int16_t>(failure.pause_seconds));
+  PauseSeconds(door.clock(), console,
+               static_cast<std::int16_t>(failure.pause_seconds));
   throw DoorEnd{0};
 }
 

@@ -12,8 +12,10 @@ namespace telvo {
 // Big "ERROR!" for failures inside the framework, then the error reporter.
 [[noreturn]] void HandleRunTimeError(Door& door, const RunTimeError& error);
 
-// "Error reading " and the path, a beep and a pause: the drop file is too short.
-[[noreturn]] void HandleUnreadableDropFile(Door& door, const DropFileTooShort& failure);
+// "Error reading " and the path, a beep and a pause: the drop file is too
+// short.
+[[noreturn]] void HandleUnreadableDropFile(Door& door,
+                                           const DropFileTooShort& failure);
 
 // "Configuration error!", the kind of connection the drop file named and the
 // kinds the door takes, on the local screen; the call ends with status 0.

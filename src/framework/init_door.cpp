@@ -57,14 +57,16 @@ void RequireSupportedSystem(Door& door) {
   Console& console = door.console();
   console.Bell();
   console.Write(
-      "\r\nConfiguration error!  You must specify the path to one of the following:\r\n"
+      "\r\nConfiguration error!  You must specify the path to one of the "
+      "following:\r\n"
       "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,\r\n"
       "DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, or GTUSER.BBS\r\n");
   DelaySeconds(door.clock(), 2);
   throw DoorEnd{0};
 }
 
-void ReplaceFirst(std::string& text, std::string_view marker, const std::string& value) {
+void ReplaceFirst(std::string& text, std::string_view marker,
+                  const std::string& value) {
   std::size_t at = text.find(marker);
   if (at != std::string::npos) text.replace(at, marker.size(), value);
 }
@@ -112,7 +114,8 @@ void TakeHandedDownLine(Door& door) {
 void CompleteCallerRecord(CallerInfo& caller) {
   if (caller.FirstName.empty()) {
     std::size_t blank = caller.FullName.find(' ');
-    if (blank != std::string::npos) caller.FirstName = caller.FullName.substr(0, blank);
+    if (blank != std::string::npos)
+      caller.FirstName = caller.FullName.substr(0, blank);
   }
   caller.LocalMode = caller.BaudRate == "LOCAL" ? 1 : 0;
 }
@@ -127,7 +130,8 @@ void InitDoor(Door& door) {
     caller.TimeAdjust = 0;
     // The call's clock starts from this one reading of the wall clock.
     const LocalTime now = door.call_clock().Start();
-    door.display.DoorStartMinute = static_cast<std::int16_t>(now.hour * 60 + now.minute);
+    door.display.DoorStartMinute =
+        static_cast<std::int16_t>(now.hour * 60 + now.minute);
     door.LastKeyTime = ClockSeconds(now);
     door.ArrowKeyMode = 0;
 

@@ -24,8 +24,8 @@ class InitDoorTest : public ::testing::Test {
   void SetUp() override { dir.Enter(); }
 
   void Configure(const std::string& drop_file_line) {
-    dir.Write("telvo.cfg", CrLfLines({drop_file_line, "  The Board  ", "Bob", "Sysop",
-                                      "TXT", "503", "206", "360"}));
+    dir.Write("telvo.cfg", CrLfLines({drop_file_line, "  The Board  ", "Bob",
+                                      "Sysop", "TXT", "503", "206", "360"}));
     call.door.arguments = "TELVO.CFG";
   }
 
@@ -88,8 +88,8 @@ TEST_F(InitDoorTest, BoardMarkersAreExpandedAndTheConfigurationStaysOpen) {
 
 TEST_F(InitDoorTest, UserinfoReadsTheDoorSysBesideIt) {
   dir.Write("DOOR.SYS", JoinCrLf(SampleDoorSys()));
-  dir.Write("USERINFO.DAT", CrLfLines({"MARY ANN SMITH", "LOCAL", "", "Y", "N", "13:05",
-                                       "", "30"}));
+  dir.Write("USERINFO.DAT", CrLfLines({"MARY ANN SMITH", "LOCAL", "", "Y", "N",
+                                       "13:05", "", "30"}));
   Configure("userinfo.dat");
 
   ASSERT_EQ(Start(), std::nullopt);
@@ -118,9 +118,11 @@ TEST_F(InitDoorTest, Door32SysDescriptorChoosesTheLineUnlessTelvoCom1Does) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.comm_type + " " + c.handle + " " + c.telvo_com1);
     testing::TestDoor door;
-    if (!c.telvo_com1.empty()) door.environment = {{"TELVO_COM1", c.telvo_com1}};
-    dir.Write("door32.sys", CrLfLines({c.comm_type, c.handle, "38400", "Board", "12",
-                                       "Ann Lee", "ANN", "20", "30", "1", "2"}));
+    if (!c.telvo_com1.empty())
+      door.environment = {{"TELVO_COM1", c.telvo_com1}};
+    dir.Write("door32.sys",
+              CrLfLines({c.comm_type, c.handle, "38400", "Board", "12",
+                         "Ann Lee", "ANN", "20", "30", "1", "2"}));
     dir.Write("telvo.cfg", CrLfLines({"DOOR32.SYS", "Board", "Bob", "Sysop"}));
     door.door.arguments = "TELVO.CFG";
     InitDoor(door.door);
@@ -135,7 +137,8 @@ TEST_F(InitDoorTest, Door32SysDescriptorChoosesTheLineUnlessTelvoCom1Does) {
     if (telnet) {
       EXPECT_EQ(telnet->read_fd(), pair[0]);
     }
-    EXPECT_EQ(door.opened_ports, c.recording_line ? std::vector<int>{1} : std::vector<int>{});
+    EXPECT_EQ(door.opened_ports,
+              c.recording_line ? std::vector<int>{1} : std::vector<int>{});
     door.door.ReleaseLine();
   }
   close(pair[0]);
@@ -147,11 +150,14 @@ TEST_F(InitDoorTest, UnknownDropFileIsAConfigurationError) {
   EXPECT_EQ(Start(), 0);
   std::string screen;
   for (int row = 1; row <= 23; ++row) screen += call.Row(row) + "\n";
-  EXPECT_NE(screen.find("Configuration error!  You must specify the path to one of the "
-                        "following:"),
+  EXPECT_NE(screen.find(
+                "Configuration error!  You must specify the path to one of the "
+                "following:"),
             std::string::npos);
-  EXPECT_NE(screen.find("USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"),
-            std::string::npos);
+  EXPECT_NE(
+      screen.find(
+          "USERS.SYS, PCBOARD.SYS, DOOR.SYS, CALLINFO.BBS, USERINFO.DAT,"),
+      std::string::npos);
   EXPECT_NE(screen.find("DORINFOx.DEF, SFDOORS.DAT, CHAIN.TXT, or GTUSER.BBS"),
             std::string::npos);
   EXPECT_EQ(call.clock.waited(), std::chrono::seconds(2));
@@ -166,12 +172,14 @@ TEST_F(InitDoorTest, NoConfigurationFileNamedShowsTheBigError) {
     for (int col = 1; col <= 80; ++col) {
       if (call.console.CellAt(row, col).ch != 219) continue;
       ++blocks;
-      EXPECT_TRUE(row >= 8 && row <= 15 && col >= 20 && col <= 67) << row << "," << col;
+      EXPECT_TRUE(row >= 8 && row <= 15 && col >= 20 && col <= 67)
+          << row << "," << col;
       EXPECT_EQ(call.console.CellAt(row, col).attr, 12);
     }
   }
   EXPECT_GT(blocks, 40);
-  EXPECT_EQ(call.Row(20).substr(19, 41), "No Configuration file has been specified!");
+  EXPECT_EQ(call.Row(20).substr(19, 41),
+            "No Configuration file has been specified!");
 }
 
 TEST_F(InitDoorTest, ConfigurationFaultsGoToTheFrameworkTrap) {

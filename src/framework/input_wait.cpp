@@ -24,8 +24,7 @@ void WaitForCallerOrSysop(Door& door, std::int64_t limit_millis) {
   if (line != nullptr) watch(line->InputFd());
   watch(console.KeyFd());
   watch(door.stop_fd);
-  door.clock().Wait(std::span<pollfd>(fds, count),
-                    Clock::Millis(limit_millis));
+  door.clock().Wait(std::span<pollfd>(fds, count), Clock::Millis(limit_millis));
 }
 
 }  // namespace telvo

@@ -20,7 +20,8 @@ int RunCall(Door& door, const std::function<void(Door&)>& call) {
     } catch (const std::bad_alloc&) {
       HandleRunTimeError(door, RunTimeError(7, "out of memory"));
     } catch (const std::exception& failure) {
-      HandleRunTimeError(door, RunTimeError(kErrIllegalFunctionCall, failure.what()));
+      HandleRunTimeError(door,
+                         RunTimeError(kErrIllegalFunctionCall, failure.what()));
     }
     door.ReleaseLine();
     return 0;

@@ -7,11 +7,11 @@
 
 #include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
+#include "files/paths.h"
 #include "framework/pauses.h"
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/file_tests.h"
-#include "files/paths.h"
 #include "screen/clear_screen.h"
 #include "screen/markup.h"
 

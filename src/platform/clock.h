@@ -35,8 +35,8 @@ class Clock {
   // Milliseconds on a steady count that only ever moves forward.
   virtual std::int64_t SteadyMillis() = 0;
   // Blocks until one of the descriptors is ready or the timeout passes, like
-  // poll(2); a negative timeout waits without limit. Returns the number of ready
-  // descriptors (0 on time-out); revents are filled in as poll does.
+  // poll(2); a negative timeout waits without limit. Returns the number of
+  // ready descriptors (0 on time-out); revents are filled in as poll does.
   virtual int Wait(std::span<pollfd> fds, Millis timeout) = 0;
 };
 

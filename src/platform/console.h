@@ -17,7 +17,8 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 inline constexpr int kWorkAreaRows = 23;
 
-// PC text attribute: foreground in bits 0-3, background in bits 4-6, blink in bit 7.
+// PC text attribute: foreground in bits 0-3, background in bits 4-6, blink in
+// bit 7.
 using Attribute = std::uint8_t;
 
 struct Cell {
@@ -37,7 +38,8 @@ class Console {
   // Glyphs only, at a fixed place: every byte is its code page 437 character,
   // controls included (24 to 27 are the arrows). Never scrolls; clipped at
   // column 80. The cursor is left after the last glyph.
-  virtual void PutGlyphs(int row, int col, std::string_view bytes, Attribute attr) = 0;
+  virtual void PutGlyphs(int row, int col, std::string_view bytes,
+                         Attribute attr) = 0;
   virtual void MoveCursor(int row, int col) = 0;
   virtual void SetAttribute(Attribute attr) = 0;
   virtual void ShowCursor(bool visible) = 0;

@@ -22,7 +22,8 @@ std::int64_t ToSeconds(const LocalTime& t) {
 FakeClock::FakeClock(LocalTime start) : start_seconds_(ToSeconds(start)) {}
 
 LocalTime FakeClock::Now() {
-  std::time_t now = static_cast<std::time_t>(start_seconds_ + steady_ms_ / 1000);
+  std::time_t now =
+      static_cast<std::time_t>(start_seconds_ + steady_ms_ / 1000);
   std::tm parts{};
   gmtime_r(&now, &parts);
   return LocalTime{parts.tm_year + 1900,
@@ -74,7 +75,8 @@ int FakeClock::Wait(std::span<pollfd> fds, Millis timeout) {
     int ready = fds.empty() ? 0 : poll(fds.data(), fds.size(), 0);
     if (ready > 0) return ready;
     if (timeout.count() == 0) return 0;
-    // Nothing ready: jump to the deadline or the next event, whichever is first.
+    // Nothing ready: jump to the deadline or the next event, whichever is
+    // first.
     std::int64_t deadline =
         timeout.count() < 0 ? INT64_MAX : steady_ms_ + timeout.count();
     std::int64_t next = events_.empty() ? INT64_MAX : events_.begin()->first;

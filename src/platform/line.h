@@ -2,8 +2,8 @@
 // The caller's line: the operations the door performs on its serial port,
 // whatever the line really is (a serial device, stdio, an inherited socket).
 //
-// Carrier loss is noticed both when polled (NoCarrier) and inside any receive or
-// send; in the latter case the line calls the carrier watch once, if one is
+// Carrier loss is noticed both when polled (NoCarrier) and inside any receive
+// or send; in the latter case the line calls the carrier watch once, if one is
 // armed. The watch is expected not to return (the door ends the call), but a
 // line stays safe if it does: it then behaves as a line without carrier.
 

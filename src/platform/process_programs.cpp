@@ -303,11 +303,11 @@ int ProcessPrograms::RunShell(int terminal_fd, const ProgramWatch& watch) {
   BlockingWhileRunning blocking(plan.std_fds);
   pid_t pid = Spawn(plan);
   if (pid < 0) return -1;
-  return WaitForChild(pid,
-                      {.continue_when_stopped = true,
-                       .foreground_terminal_fd =
-                           loan.Lendable() ? terminal_fd : -1},
-                      watch);
+  return WaitForChild(
+      pid,
+      {.continue_when_stopped = true,
+       .foreground_terminal_fd = loan.Lendable() ? terminal_fd : -1},
+      watch);
 }
 
 }  // namespace telvo

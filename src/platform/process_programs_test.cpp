@@ -108,7 +108,8 @@ TEST_F(ProcessProgramsTest, StandardStreamsComeFromTheGivenDescriptors) {
 
   // Standard error follows standard output when it is not given.
   EXPECT_EQ(
-      programs_.Run({script}, {.stdin_fd = pair[1], .stdout_fd = pair[1]}, {}), 0);
+      programs_.Run({script}, {.stdin_fd = pair[1], .stdout_fd = pair[1]}, {}),
+      0);
   close(pair[1]);
   EXPECT_EQ(ReadAll(pair[0]), "got hello\noops\n");
   close(pair[0]);
@@ -119,11 +120,10 @@ TEST_F(ProcessProgramsTest, StandardStreamsComeFromTheGivenDescriptors) {
   std::string probe = Script(
       "probe",
       "#!/bin/sh\nif read x; then echo data; else echo eof; fi\necho e >&2\n");
-  EXPECT_EQ(
-      programs_.Run({probe},
-                    {.stdin_fd = -1, .stdout_fd = out[1], .stderr_fd = err[1]},
-                    {}),
-      0);
+  EXPECT_EQ(programs_.Run(
+                {probe},
+                {.stdin_fd = -1, .stdout_fd = out[1], .stderr_fd = err[1]}, {}),
+            0);
   close(out[1]);
   close(err[1]);
   EXPECT_EQ(ReadAll(out[0]), "eof\n");
@@ -141,7 +141,8 @@ TEST_F(ProcessProgramsTest, NonBlockingLineIsBlockingForTheChildOnly) {
       Script("flags", "#!/bin/sh\nexec grep flags: /proc/self/fdinfo/0\n");
 
   EXPECT_EQ(
-      programs_.Run({script}, {.stdin_fd = pair[1], .stdout_fd = pair[1]}, {}), 0);
+      programs_.Run({script}, {.stdin_fd = pair[1], .stdout_fd = pair[1]}, {}),
+      0);
   EXPECT_EQ(fcntl(pair[1], F_GETFL), flags | O_NONBLOCK);
   close(pair[1]);
   std::istringstream line(ReadAll(pair[0]));
@@ -217,8 +218,8 @@ TEST_F(ProcessProgramsTest, WatchEndsTheProgramAndWhatItStarted) {
   // Both the script and the reader it starts wait for a writer that never
   // comes.
   ASSERT_EQ(mkfifo(Path("never").c_str(), 0600), 0);
-  std::string script = Script(
-      "hang", "#!/bin/sh\ncat \"$1\" &\necho $!\nexec cat \"$1\"\n");
+  std::string script =
+      Script("hang", "#!/bin/sh\ncat \"$1\" &\necho $!\nexec cat \"$1\"\n");
   int report[2];
   ASSERT_EQ(pipe2(report, O_NONBLOCK), 0);
   // The script's report wakes the wait, and the call is over once it came.
@@ -231,9 +232,9 @@ TEST_F(ProcessProgramsTest, WatchEndsTheProgramAndWhatItStarted) {
                        return true;
                      }};
 
-  EXPECT_EQ(programs_.Run({script, Path("never")}, {.stdout_fd = report[1]},
-                          watch),
-            kProgramAbandoned);
+  EXPECT_EQ(
+      programs_.Run({script, Path("never")}, {.stdout_fd = report[1]}, watch),
+      kProgramAbandoned);
   close(report[0]);
   close(report[1]);
   ASSERT_GT(started, 0);
@@ -354,7 +355,8 @@ TEST_F(ProcessProgramsShellTest, ProgramOnTheDoorsTerminalRunsInTheForeground) {
   ExpectShellWasForeground();
 }
 
-TEST_F(ProcessProgramsShellTest, StopRequestEndsTheShellAndGivesTheTerminalBack) {
+TEST_F(ProcessProgramsShellTest,
+       StopRequestEndsTheShellAndGivesTheTerminalBack) {
   int result = InHelperProcess([&] {
     setsid();
     int terminal = open(slave_name_.c_str(), O_RDWR);

@@ -14,8 +14,9 @@ void TelnetLine::Open() {
 
 void TelnetLine::ReceiveRaw(const unsigned char* bytes, std::size_t count) {
   std::string typed;
-  protocol_.Receive(std::string_view(reinterpret_cast<const char*>(bytes), count), typed,
-                    replies_);
+  protocol_.Receive(
+      std::string_view(reinterpret_cast<const char*>(bytes), count), typed,
+      replies_);
   TakeTyped(reinterpret_cast<const unsigned char*>(typed.data()), typed.size());
 }
 

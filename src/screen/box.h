@@ -34,7 +34,7 @@ struct BoxSpec {
   std::int16_t fill_bg = 0;
   std::int16_t fill_char = ' ';  // a code page 437 character code
   bool shadow = false;           // a shadow to the right and below
-  std::string title{};          // dropped when it does not fit the top border
+  std::string title{};           // dropped when it does not fit the top border
   std::int16_t title_fg = 0;
   std::int16_t title_bg = 0;
 };

@@ -15,11 +15,12 @@ std::string LogNumber(std::int16_t value) {
 
 }  // namespace
 
-std::string ErrorLogLine(ErrorLogForm form, std::int16_t number, std::int16_t location,
-                         const LocalTime& when) {
+std::string ErrorLogLine(ErrorLogForm form, std::int16_t number,
+                         std::int16_t location, const LocalTime& when) {
   char stamp[40];
-  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d AT %02d:%02d:%02d", when.month,
-                when.day, when.year, when.hour, when.minute, when.second);
+  std::snprintf(stamp, sizeof stamp, "%02d-%02d-%04d AT %02d:%02d:%02d",
+                when.month, when.day, when.year, when.hour, when.minute,
+                when.second);
   return "Hingeway: ERROR # " + LogNumber(number) +
          (form == ErrorLogForm::kReported ? " in Line" : " AT LINE ") +
          LogNumber(location) + " ON " + stamp;

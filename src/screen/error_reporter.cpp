@@ -42,7 +42,8 @@ constexpr ErrorText kErrorTexts[] = {
 // reach the sysop's terminal as controls.
 std::string Printable(std::string_view text) {
   std::string out;
-  for (unsigned char c : text) out += (c < 32 || c == 127) ? '?' : static_cast<char>(c);
+  for (unsigned char c : text)
+    out += (c < 32 || c == 127) ? '?' : static_cast<char>(c);
   return out;
 }
 

@@ -21,7 +21,8 @@ using namespace std::literals;
 
 constexpr std::string_view kUp = "\0H"sv;
 constexpr std::string_view kDown = "\0P"sv;
-constexpr std::string_view kUploadPrompt = "Enter Name + Extension of ASCII File to Upload";
+constexpr std::string_view kUploadPrompt =
+    "Enter Name + Extension of ASCII File to Upload";
 
 // A remote ANSI caller in colour, at the menu, with plenty of time left.
 class MainMenuTest : public ::testing::Test {
@@ -104,7 +105,8 @@ TEST_F(MainMenuTest, CursorKeysMoveTheBarAroundTheEndsWithoutClearing) {
   const struct {
     std::string_view key;
     std::int16_t item;
-  } steps[] = {{kUp, 8}, {kDown, 1}, {kDown, 2}, {kUp, 1}, {kDown, 2}, {kUp, 1}};
+  } steps[] = {{kUp, 8}, {kDown, 1}, {kDown, 2},
+               {kUp, 1}, {kDown, 2}, {kUp, 1}};
   for (const auto& step : steps) {
     SCOPED_TRACE(step.item);
     line->Queue(step.key);

@@ -7,10 +7,10 @@
 
 #include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
+#include "files/paths.h"
 #include "lowlevel/colour_attribute.h"
 #include "lowlevel/delay.h"
 #include "lowlevel/file_tests.h"
-#include "files/paths.h"
 #include "service/main_program.h"
 
 namespace telvo {

@@ -10,11 +10,11 @@
 
 #include "dropfiles/text_file.h"
 #include "errors/run_time_error.h"
+#include "files/paths.h"
 #include "framework/call_end_watch.h"
 #include "framework/carrier_lost.h"
 #include "framework/get_input.h"
 #include "framework/pauses.h"
-#include "files/paths.h"
 #include "lowlevel/letter_case.h"
 #include "platform/programs.h"
 #include "screen/markup.h"

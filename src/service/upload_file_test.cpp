@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "files/paths.h"
 #include "platform/fake_clock.h"
 #include "platform/fd_line.h"
 #include "platform/local_console.h"
-#include "files/paths.h"
 #include "platform/process_programs.h"
 #include "service/account_file.h"
 #include "testing/temp_dir.h"

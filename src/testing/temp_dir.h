@@ -28,7 +28,9 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  std::string operator/(const std::string& name) const {
+    return path_ + "/" + name;
+  }
 
   void Enter() {
     old_cwd_ = std::filesystem::current_path();
@@ -41,14 +43,17 @@ class TempDir {
     std::ifstream in(*this / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(*this / name); }
+  bool Exists(const std::string& name) const {
+    return std::filesystem::exists(*this / name);
+  }
 
  private:
   std::string path_;
   std::filesystem::path old_cwd_;
 };
 
-// Lines joined with CR LF, each ended by one, as boards and the door write them.
+// Lines joined with CR LF, each ended by one, as boards and the door write
+// them.
 inline std::string CrLfLines(std::initializer_list<std::string> lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
