@@ -96,13 +96,15 @@ std::vector<std::string> ReadTextLines(const std::string& path,
 }
 
 void WriteTextFile(const std::string& path,
-                   const std::vector<std::string>& lines) {
+                   const std::vector<std::string>& lines,
+                   Durability durability) {
   std::string contents;
   for (const std::string& line : lines) {
     contents += line;
     contents += "\r\n";
   }
-  ReplaceFile(LinkTarget(path), contents);
+  ReplaceFile(LinkTarget(path), contents,
+              {.durable = durability == Durability::kOnDisk});
 }
 
 std::string Trim(std::string_view text) {

@@ -60,11 +60,17 @@ std::vector<std::string> ReadTextLines(
     std::size_t max_lines = std::numeric_limits<std::size_t>::max(),
     FileEnd end = FileEnd::kLength);
 
+// How long a written file must outlast a crash: a drop file or an account
+// file must (it is flushed to the disk before it takes the name); a file that
+// lives only for the call need not.
+enum class Durability { kOnDisk, kForThisCall };
+
 // Replaces the file at path with the lines, each ended by CR LF. The new file
 // keeps the old one's permission bits; on failure the old file is untouched,
 // nothing is left behind and RunTimeError carries the errno's error number.
 void WriteTextFile(const std::string& path,
-                   const std::vector<std::string>& lines);
+                   const std::vector<std::string>& lines,
+                   Durability durability = Durability::kOnDisk);
 
 // The text without leading and trailing blanks (space characters only).
 std::string Trim(std::string_view text);

@@ -138,7 +138,7 @@ FileIdentity ReplaceFile(const std::string& path, std::string_view bytes,
       }
       if (fchmod(fd, old.st_mode & 07777) != 0) ThrowFileError(errno, blamed);
     }
-    if (fsync(fd) != 0) ThrowFileError(errno, blamed);
+    if (options.durable && fsync(fd) != 0) ThrowFileError(errno, blamed);
     Blaming(temp, blamed, [&] { id = temp.Identity(); });
     Blaming(temp, blamed, [&] { temp.Close(); });
     if (!options.backup.empty()) moved = KeepBackup(path, options.backup);
@@ -152,11 +152,13 @@ FileIdentity ReplaceFile(const std::string& path, std::string_view bytes,
   }
 
   // Make the rename itself durable; the new file is complete either way.
-  const int dir = open(place.dir.empty() ? "." : place.dir.c_str(),
-                       O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    fsync(dir);
-    close(dir);
+  if (options.durable) {
+    const int dir = open(place.dir.empty() ? "." : place.dir.c_str(),
+                         O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+      fsync(dir);
+      close(dir);
+    }
   }
   if (options.temporary.empty()) RemoveLeftTemporaries(place);
   return id;

@@ -21,6 +21,10 @@ struct ReplaceOptions {
   // A second name that keeps the old file once the new one is in place
   // (empty: none). The old file must then exist.
   std::string backup;
+  // Whether the new contents (and then the rename) are forced to the disk,
+  // so that a crash cannot leave an empty file behind the name. A file that
+  // lives only for the call can skip the cost.
+  bool durable = true;
 };
 
 // Puts bytes in place of the file at path, or creates it. A failure throws

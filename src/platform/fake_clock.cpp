@@ -1,38 +1,15 @@
 #include "platform/fake_clock.h"
 
 #include <algorithm>
-#include <ctime>
+
+#include "platform/local_time.h"
 
 namespace telvo {
-namespace {
 
-std::int64_t ToSeconds(const LocalTime& t) {
-  std::tm parts{};
-  parts.tm_year = t.year - 1900;
-  parts.tm_mon = t.month - 1;
-  parts.tm_mday = t.day;
-  parts.tm_hour = t.hour;
-  parts.tm_min = t.minute;
-  parts.tm_sec = t.second;
-  return static_cast<std::int64_t>(timegm(&parts));
-}
-
-}  // namespace
-
-FakeClock::FakeClock(LocalTime start) : start_seconds_(ToSeconds(start)) {}
+FakeClock::FakeClock(LocalTime start) : start_seconds_(SecondsAsUtc(start)) {}
 
 LocalTime FakeClock::Now() {
-  std::time_t now =
-      static_cast<std::time_t>(start_seconds_ + steady_ms_ / 1000);
-  std::tm parts{};
-  gmtime_r(&now, &parts);
-  return LocalTime{parts.tm_year + 1900,
-                   parts.tm_mon + 1,
-                   parts.tm_mday,
-                   parts.tm_hour,
-                   parts.tm_min,
-                   parts.tm_sec,
-                   static_cast<int>(steady_ms_ % 1000)};
+  return UtcTimeAt(start_seconds_ * 1000 + steady_ms_);
 }
 
 std::int64_t FakeClock::UtcSeconds() {
@@ -41,7 +18,7 @@ std::int64_t FakeClock::UtcSeconds() {
 
 void FakeClock::Set(LocalTime time) {
   const std::int64_t now = start_seconds_ + steady_ms_ / 1000;
-  steady_ms_ += std::max<std::int64_t>(0, ToSeconds(time) - now) * 1000;
+  steady_ms_ += std::max<std::int64_t>(0, SecondsAsUtc(time) - now) * 1000;
 }
 
 void FakeClock::ShiftWall(std::chrono::seconds shift) {

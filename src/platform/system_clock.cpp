@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/local_time.h"
+
 namespace telvo {
 
 LocalTime SystemClock::Now() {
@@ -10,13 +12,7 @@ LocalTime SystemClock::Now() {
   clock_gettime(CLOCK_REALTIME, &now);
   std::tm parts{};
   localtime_r(&now.tv_sec, &parts);
-  return LocalTime{parts.tm_year + 1900,
-                   parts.tm_mon + 1,
-                   parts.tm_mday,
-                   parts.tm_hour,
-                   parts.tm_min,
-                   parts.tm_sec,
-                   static_cast<int>(now.tv_nsec / 1000000)};
+  return LocalTimeOf(parts, static_cast<int>(now.tv_nsec / 1000000));
 }
 
 std::int64_t SystemClock::UtcSeconds() {

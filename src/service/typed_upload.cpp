@@ -193,7 +193,10 @@ void UploadTypedText(Door& door, const std::string& file_name) {
         Say(display, "No text came: nothing was kept.", 12);
         break;
       }
-      WriteTextFile(file_name, capture.lines());
+      // Whole or not at all, as every upload; but not forced to the disk,
+      // as a transfer program does not force its upload either: the file is
+      // faxed and deleted before the caller leaves.
+      WriteTextFile(file_name, capture.lines(), Durability::kForThisCall);
       const auto bytes = static_cast<std::int64_t>(capture.FileBytes());
       Say(display,
           file_name + " received: " + Plural(bytes, "byte") + ", " +
