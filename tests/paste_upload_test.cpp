@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -52,15 +53,16 @@ class PasteUpload : public ::testing::Test {
   }
 
   // A call at the main menu, the caller's account holding `protocol`.
-  void CallToMenu(std::int16_t protocol) {
+  void CallToMenu(std::int16_t protocol,
+                  std::map<std::string, std::string> environment = {}) {
     node.Write("FAXUSER.DAT", EncodeAccountRecord({.Name = AccountName(kCaller),
                                                    .PageCredits = 0,
                                                    .Protocol = protocol,
                                                    .PagesSent = 0,
                                                    .LongDistance = 'N'}));
     door = std::make_unique<DoorProcess>(
-        node.path(),
-        DoorOptions{.arguments = {"TELVO.CFG"}, .environment = {}});
+        node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
+                                 .environment = std::move(environment)});
     ASSERT_TRUE(Next(kPause));
     Type("\r");
     ASSERT_TRUE(Next("IMPORTANT NOTICE"));
@@ -189,6 +191,7 @@ TEST_F(PasteUpload, EveryWayAPasteEnds) {
     bool hang_up;      // the caller's connection goes away after the paste
     std::string kept;  // the file as stored, empty for none
     std::string said;
+    std::string charset = "cp437";  // the caller's terminal
   } cases[] = {
       {"Ctrl-Z ends it", "Dear Sir,\r\nthe end\x1a", false,
        "Dear Sir,\r\nthe end\r\n", "NOTE.TXT received: 20 bytes, 1 fax page."},
@@ -197,11 +200,16 @@ TEST_F(PasteUpload, EveryWayAPasteEnds) {
       {"a hang-up in the middle", "Dear Sir,\r\nhalf a li", true, "", ""},
       {"past the size limit", too_long + "\r\n.\r\n", false, "",
        "The text is longer than 64 KiB or 2000 lines: nothing was kept."},
+      // e and e grave in UTF-8 are stored as the door's code page has them.
+      {"a UTF-8 caller's accents", "Caf\xc3\xa9 cr\xc3\xa8me\r\n.\r\n", false,
+       "Caf\x82 cr\x8a"
+       "me\r\n",
+       "NOTE.TXT received: 12 bytes, 1 fax page.", "utf-8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     seen = 0;
-    CallToMenu(kTypedTextProtocol);
+    CallToMenu(kTypedTextProtocol, {{"TELVO_CHARSET", c.charset}});
     if (HasFatalFailure()) return;
     const std::set<std::string> before = Listing(node.path());
     StartUpload("note.txt");
