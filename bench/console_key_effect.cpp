@@ -11,6 +11,7 @@
 
 #include "bench_support.h"
 #include "console_client_process.h"
+#include "demo_node.h"
 #include "door_process.h"
 
 namespace {
@@ -26,14 +27,6 @@ constexpr std::string_view kHome = "\x1b[H";
 // Either of the two rows that Home swaps in makes its effect seen.
 constexpr std::string_view kHelpBar = "F10=Chat";
 constexpr std::string_view kStatusLine = "HOME=Help";
-
-bool AtMenu(DoorProcess& door) {
-  for (const char* step : {"Online Faxing Provided By:", "IMPORTANT NOTICE"}) {
-    if (!door.CallerSees(step)) return false;
-    door.CallerTypes("\r");
-  }
-  return door.CallerSees("Your Choice?");
-}
 
 bool Shows(const std::string& bytes, std::size_t from) {
   return bytes.find(kHelpBar, from) != std::string::npos ||
@@ -79,7 +72,7 @@ int main() {
                      DoorOptions{.arguments = {"TELVO.CFG"},
                                  .environment = {{"TELVO_CONSOLE", "socket"}},
                                  .console = false});
-  if (!AtMenu(local) || !AtMenu(remote)) return 1;
+  if (!StartUpToMenu(local) || !StartUpToMenu(remote)) return 1;
   ConsoleClientProcess sysop({socket_node.path()});
   if (!sysop.AwaitBytes(kStatusLine, 0, 15000)) return 1;
 

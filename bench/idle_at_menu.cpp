@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench_support.h"
+#include "demo_node.h"
 #include "door_process.h"
 
 namespace {
@@ -25,11 +26,7 @@ int main(int argc, char** argv) {
   bench::Node node;
   DoorProcess door(node.path(),
                    DoorOptions{.arguments = {"TELVO.CFG"}, .environment = {}});
-  for (const char* step : {"Online Faxing Provided By:", "IMPORTANT NOTICE"}) {
-    if (!door.CallerSees(step)) return 1;
-    door.CallerTypes("\r");
-  }
-  if (!door.CallerSees("Your Choice?")) return 1;
+  if (!StartUpToMenu(door)) return 1;
 
   const pid_t sleeper = bench::Spawn({"sleep", std::to_string(seconds)}, 0, 1);
   const double before = bench::ProcessorMillis(door.pid());

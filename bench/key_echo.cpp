@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "demo_node.h"
 #include "door_process.h"
 
 namespace {
@@ -58,11 +59,7 @@ int main() {
   DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
                                             .environment = {},
                                             .console = false});
-  for (const char* step : {"Online Faxing Provided By:", "IMPORTANT NOTICE"}) {
-    if (!door.CallerSees(step)) return 1;
-    door.CallerTypes("\r");
-  }
-  if (!door.CallerSees("Your Choice?")) return 1;
+  if (!StartUpToMenu(door)) return 1;
   door.CallerTypes("1");
   if (!door.CallerSees("Enter Name + Extension")) return 1;
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "demo_node.h"
 #include "door_process.h"
 #include "service/account_record.h"
 #include "service/text_capture.h"
@@ -130,11 +131,7 @@ int main() {
   DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
                                             .environment = {},
                                             .console = false});
-  for (const char* step : {"Online Faxing Provided By:", "IMPORTANT NOTICE"}) {
-    if (!door.CallerSees(step)) return 1;
-    door.CallerTypes("\r");
-  }
-  if (!door.CallerSees("Your Choice?")) return 1;
+  if (!StartUpToMenu(door)) return 1;
 
   const std::string paste = Paste();
   std::vector<double> door_ms, cat_ms, ratios;

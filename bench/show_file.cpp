@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "demo_node.h"
 #include "door_process.h"
 
 namespace {
@@ -213,15 +214,6 @@ double WelcomeMillis(const std::string& screen) {
   return bench::MillisBetween(start, bench::Now());
 }
 
-// Takes a fresh call past the welcome and the notice to the main menu.
-bool ReachMenu(DoorProcess& door) {
-  for (const char* step : {"Online Faxing Provided By:", "IMPORTANT NOTICE"}) {
-    if (!door.CallerSees(step)) return false;
-    door.CallerTypes("\r");
-  }
-  return door.CallerSees("Your Choice?");
-}
-
 void PrintThroughput(const std::string& what, std::size_t size,
                      const std::vector<double>& door_ms,
                      const std::vector<double>& cat_ms) {
@@ -255,7 +247,7 @@ bool PlainRounds(const std::string& text, int rounds, double bytes_per_milli,
   DoorProcess door(node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
                                             .environment = {},
                                             .console = false});
-  if (!ReachMenu(door)) return false;
+  if (!StartUpToMenu(door)) return false;
   for (int round = 0; round < rounds; ++round) {
     door_ms.push_back(InstructionsMillis(door.caller_fd(), bytes_per_milli));
     cat_ms.push_back(

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "status_line_reading.h"
 #include "testing/door_sys_fixture.h"
@@ -69,10 +70,7 @@ std::optional<Shown> ReadStatus(const TerminalScreen& console) {
 class BbsdevDrpTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
-                                 node / name);
-    }
+    CopyDemoFiles(node);
     Configure("BBSDEV.DRP");
   }
 

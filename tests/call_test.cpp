@@ -6,6 +6,7 @@
 #include <csignal>
 #include <filesystem>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "dropfiles/text_file.h"
 #include "testing/door_sys_fixture.h"
@@ -14,28 +15,14 @@
 namespace telvo::e2e {
 namespace {
 
-using telvo::testing::CrLfLines;
-using telvo::testing::JoinCrLf;
-using telvo::testing::SampleDoorSys;
-
 constexpr std::string_view kPause = "Press <ENTER> to Continue";
 
 class CallTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
-                                 node / name);
-    }
-    WriteDoorSys();
-    node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop",
-                                       "TXT", "503", "206", "360"}));
-  }
-
-  void WriteDoorSys() {
-    std::vector<std::string> door_sys = SampleDoorSys();
-    door_sys[0] = "COM2:";
-    node.Write("DOOR.SYS", JoinCrLf(door_sys));
+    CopyDemoFiles(node);
+    WriteDoorSys(node);
+    WriteConfiguration(node);
   }
 
   // Starts a call and answers the start-up screens up to the menu.
@@ -136,7 +123,7 @@ TEST_F(CallTest, LoggingOffHangsUpWithStatus62AndTheMinutesLeft) {
 TEST_F(CallTest, HangingUpOrASignalFromTheBoardWritesTheDropFileBack) {
   for (int how : {0, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(how);
-    WriteDoorSys();
+    WriteDoorSys(node);
     auto door = CallToMenu();
     if (how == 0) {
       door->CallerHangsUp();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "dropfiles/text_file.h"
 #include "faketime.h"
@@ -20,10 +21,6 @@
 
 namespace telvo::e2e {
 namespace {
-
-using telvo::testing::CrLfLines;
-using telvo::testing::JoinCrLf;
-using telvo::testing::SampleDoorSys;
 
 constexpr std::string_view kPause = "Press <ENTER> to Continue";
 constexpr char kXoff = 19;
@@ -37,21 +34,16 @@ std::int64_t SteadyMillis() {
 class CallerLine : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
-                                 node / name);
-    }
+    CopyDemoFiles(node);
     WriteDoorSys("45");
-    node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop",
-                                       "TXT", "503", "206", "360"}));
+    WriteConfiguration(node);
   }
 
   void WriteDoorSys(const std::string& minutes_left) {
-    std::vector<std::string> door_sys = SampleDoorSys();
-    door_sys[0] = "COM2:";
+    std::vector<std::string> door_sys = RemoteDoorSysLines();
     door_sys[17] = std::to_string(std::stoi(minutes_left) * 60);
     door_sys[18] = minutes_left;
-    node.Write("DOOR.SYS", JoinCrLf(door_sys));
+    e2e::WriteDoorSys(node, door_sys);
   }
 
   std::unique_ptr<DoorProcess> Start(DoorOptions options = {}) {
@@ -62,10 +54,7 @@ class CallerLine : public ::testing::Test {
   // Answers the start-up screens up to the menu.
   static void ToMenu(DoorProcess& door) {
     EXPECT_TRUE(door.CallerSees(kPause));
-    door.CallerTypes("\r");
-    EXPECT_TRUE(door.CallerSees("IMPORTANT NOTICE"));
-    door.CallerTypes("\r");
-    EXPECT_TRUE(door.CallerSees("Your Choice?"));
+    EXPECT_TRUE(FromWelcomeToMenu(door));
   }
 
   // The door rewrites DOOR.SYS with its own date format when it hands the

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/temp_dir.h"
@@ -15,25 +16,15 @@
 namespace telvo::e2e {
 namespace {
 
-using telvo::testing::CrLfLines;
-using telvo::testing::JoinCrLf;
-using telvo::testing::SampleDoorSys;
-
 constexpr std::string_view kPause = "Press <ENTER> to Continue";
 constexpr std::string_view kChoice = "Your Choice?";
 
 class CharsetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
-                                 node / name);
-    }
-    std::vector<std::string> door_sys = SampleDoorSys();
-    door_sys[0] = "COM2:";
-    node.Write("DOOR.SYS", JoinCrLf(door_sys));
-    node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop",
-                                       "TXT", "503", "206", "360"}));
+    CopyDemoFiles(node);
+    WriteDoorSys(node);
+    WriteConfiguration(node);
   }
 
   std::unique_ptr<DoorProcess> Call(DoorOptions options) {
@@ -68,10 +59,7 @@ TEST_F(CharsetTest, Utf8AndCp437TerminalsReadTheSameScreens) {
         Call({.arguments = {}, .environment = {}, .caller_reads = reads});
     EXPECT_TRUE(door->CallerSees(kPause));
     seen.welcome = door->caller_screen().Text();
-    door->CallerTypes("\r");
-    EXPECT_TRUE(door->CallerSees("IMPORTANT NOTICE"));
-    door->CallerTypes("\r");
-    EXPECT_TRUE(door->CallerSees(kChoice));
+    EXPECT_TRUE(FromWelcomeToMenu(*door));
     seen.menu = door->caller_screen().Text();
     EXPECT_TRUE(door->ConsoleShows("Telvo"));
     seen.status = StatusCharset(*door);
@@ -106,10 +94,7 @@ TEST_F(CharsetTest, AnAsciiCallerGetsLookAlikesAndNoEightBitByte) {
   EXPECT_TRUE(
       screen.Shows("|                  #####  #####  #      #   #   ###"))
       << screen.Text();
-  door->CallerTypes("\r");
-  ASSERT_TRUE(door->CallerSees("IMPORTANT NOTICE"));
-  door->CallerTypes("\r");
-  ASSERT_TRUE(door->CallerSees(kChoice));
+  ASSERT_TRUE(FromWelcomeToMenu(*door));
   EXPECT_EQ(StatusCharset(*door), "ASCII");
   door->CallerTypes("q");
   EXPECT_EQ(door->WaitForExit(), 0);
@@ -123,10 +108,7 @@ TEST_F(CharsetTest, AnsiCursorKeysMoveTheBarAndDelErasesATypo) {
   auto door =
       Call({.arguments = {}, .environment = {}, .caller_reads = Reads::kUtf8});
   ASSERT_TRUE(door->CallerSees(kPause));
-  door->CallerTypes("\r");
-  ASSERT_TRUE(door->CallerSees("IMPORTANT NOTICE"));
-  door->CallerTypes("\r");
-  ASSERT_TRUE(door->CallerSees(kChoice));
+  ASSERT_TRUE(FromWelcomeToMenu(*door));
   TerminalScreen& screen = door->caller_screen();
   // The bar (black on grey) starts on item 1 (row 4).
   ASSERT_EQ(screen.BackgroundAt(4, 28), 7);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "dropfiles/text_file.h"
 #include "faketime.h"
@@ -20,10 +21,6 @@
 
 namespace telvo::e2e {
 namespace {
-
-using telvo::testing::CrLfLines;
-using telvo::testing::JoinCrLf;
-using telvo::testing::SampleDoorSys;
 
 constexpr std::string_view kPause = "Press <ENTER> to Continue";
 constexpr std::string_view kF9 = "\x1b[20~";
@@ -52,20 +49,9 @@ class ClockChangeTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(FaketimeInstalled())
         << "libfaketime is missing (scripts/ensure-packages installs it)";
-    for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
-                                 node / name);
-    }
-    WriteDoorSys();
-    node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop",
-                                       "TXT", "503", "206", "360"}));
-  }
-
-  // A caller on COM2 with 45 minutes left.
-  void WriteDoorSys() {
-    std::vector<std::string> door_sys = SampleDoorSys();
-    door_sys[0] = "COM2:";
-    node.Write("DOOR.SYS", JoinCrLf(door_sys));
+    CopyDemoFiles(node);
+    WriteDoorSys(node);  // a caller on COM2 with 45 minutes left
+    WriteConfiguration(node);
   }
 
   std::unique_ptr<DoorProcess> CallToMenu(
@@ -75,10 +61,7 @@ class ClockChangeTest : public ::testing::Test {
         node.path(), DoorOptions{.arguments = {"TELVO.CFG"},
                                  .environment = std::move(environment)});
     EXPECT_TRUE(door->CallerSees(kPause));
-    door->CallerTypes("\r");
-    EXPECT_TRUE(door->CallerSees("IMPORTANT NOTICE"));
-    door->CallerTypes("\r");
-    EXPECT_TRUE(door->CallerSees("Your Choice?"));
+    EXPECT_TRUE(FromWelcomeToMenu(*door));
     return door;
   }
 
@@ -102,7 +85,7 @@ TEST_F(ClockChangeTest, ClocksChangingForSummerTimeCostTheCallerNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteDoorSys();
+    WriteDoorSys(node);
     auto door = CallToMenu(
         {{"TZ", "Europe/Berlin"}, {"FAKETIME", OffsetTo(c.change - 8)}});
 

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "testing/door_sys_fixture.h"
 #include "testing/occurrences.h"
@@ -22,10 +23,7 @@
 namespace telvo::e2e {
 namespace {
 
-using telvo::testing::CrLfLines;
-using telvo::testing::JoinCrLf;
 using telvo::testing::Occurrences;
-using telvo::testing::SampleDoorSys;
 
 const std::filesystem::path kGolden =
     std::filesystem::path(TELVO_TESTS_DIR) / "golden" / "doorway_session.bytes";
@@ -87,15 +85,9 @@ std::string RecordedSession(const std::string& node) {
 
 TEST(DoorwaySessionTest, ACp437DoorwayCallerGetsTheSameBytesAsEver) {
   telvo::testing::TempDir node;
-  for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-    std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
-                               node / name);
-  }
-  std::vector<std::string> door_sys = SampleDoorSys();
-  door_sys[0] = "COM2:";
-  node.Write("DOOR.SYS", JoinCrLf(door_sys));
-  node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop",
-                                     "TXT", "503", "206", "360"}));
+  CopyDemoFiles(node);
+  WriteDoorSys(node);
+  WriteConfiguration(node);
 
   const std::string session = RecordedSession(node.path());
   ASSERT_FALSE(::testing::Test::HasFailure());

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "dropfiles/text_file.h"
 #include "service/account_record.h"
@@ -90,10 +91,7 @@ std::set<std::string> Entries(const std::string& dir) {
 class HostileInput : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
-                                 node / name);
-    }
+    CopyDemoFiles(node);
     // The transfer as the caller's program would end it: the file arrives.
     Executable("ZMD.BAT",
                "#!/bin/sh\nprintf '%s\\n' \"$@\" > ZMD.ARGS\n"

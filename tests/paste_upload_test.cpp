@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "service/account_record.h"
 #include "service/upload_file.h"
@@ -24,8 +25,6 @@ namespace telvo::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-using telvo::testing::CrLfLines;
-using telvo::testing::JoinCrLf;
 using telvo::testing::SampleDoorSys;
 
 constexpr std::string_view kPause = "> to Continue";
@@ -38,18 +37,13 @@ constexpr std::string_view kCaller = "JOHN Q DOE";  // SampleDoorSys line 10
 class PasteUpload : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      fs::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name, node / name);
-    }
+    CopyDemoFiles(node);
     // The demo's BITFAX renders its pages with the fax-pages beside it.
     for (const char* name : {"BITFAX", "fax-pages"}) {
       fs::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name, node / name);
     }
-    std::vector<std::string> door_sys = SampleDoorSys();
-    door_sys[0] = "COM2:";
-    node.Write("DOOR.SYS", JoinCrLf(door_sys));
-    node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop",
-                                       "TXT", "503", "206", "360"}));
+    WriteDoorSys(node);
+    WriteConfiguration(node);
   }
 
   // A call at the main menu, the caller's account holding `protocol`.

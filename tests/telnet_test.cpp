@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "dropfiles/text_file.h"
 #include "testing/door_sys_fixture.h"
@@ -17,8 +18,6 @@ namespace telvo::e2e {
 namespace {
 
 using telvo::testing::CrLfLines;
-using telvo::testing::JoinCrLf;
-using telvo::testing::SampleDoorSys;
 
 constexpr int kIac = 255, kWill = 251, kWont = 252, kDo = 253, kDont = 254;
 constexpr int kSb = 250, kSe = 240, kNop = 241;
@@ -97,13 +96,8 @@ class TelnetClient {
 class TelnetTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"TELVOWLC.ANS", "TELVOWLC.ASC", "INSTRUCT.TXT"}) {
-      std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
-                                 node / name);
-    }
-    std::vector<std::string> door_sys = SampleDoorSys();
-    door_sys[0] = "COM2:";
-    node.Write("DOOR.SYS", JoinCrLf(door_sys));
+    CopyDemoFiles(node);
+    WriteDoorSys(node);
   }
 
   void Configure(const std::string& drop_file) {
@@ -152,9 +146,7 @@ TEST_F(TelnetTest, CallGoesAsOnAPlainSocketAndTheClientGetsWellFormedTelnet) {
     plain.CallerTypes("q");
     EXPECT_EQ(plain.WaitForExit(), 0);
   }
-  std::vector<std::string> door_sys = SampleDoorSys();
-  door_sys[0] = "COM2:";
-  node.Write("DOOR.SYS", JoinCrLf(door_sys));
+  WriteDoorSys(node);
 
   DoorProcess door(node.path(), TelnetCaller("telnet:3"));
   door.CallerTypes(kClientOpening);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 
+#include "demo_node.h"
 #include "door_process.h"
 #include "files/paths.h"
 #include "testing/door_sys_fixture.h"
@@ -17,10 +18,6 @@
 
 namespace telvo::e2e {
 namespace {
-
-using telvo::testing::CrLfLines;
-using telvo::testing::JoinCrLf;
-using telvo::testing::SampleDoorSys;
 
 constexpr std::string_view kPause = "Press <ENTER> to Continue";
 constexpr std::string_view kUploadPrompt =
@@ -35,11 +32,8 @@ class UploadTest : public ::testing::Test {
       std::filesystem::copy_file(std::string(TELVO_DEMO_DIR) + "/" + name,
                                  node / name);
     }
-    std::vector<std::string> door_sys = SampleDoorSys();
-    door_sys[0] = "COM2:";
-    node.Write("DOOR.SYS", JoinCrLf(door_sys));
-    node.Write("TELVO.CFG", CrLfLines({"DOOR.SYS", "Test Board", "Bob", "Sysop",
-                                       "TXT", "503", "206", "360"}));
+    WriteDoorSys(node);
+    WriteConfiguration(node);
   }
 
   std::unique_ptr<DoorProcess> CallToMenu() {
